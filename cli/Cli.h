@@ -1,0 +1,18 @@
+#pragma once
+
+#include <iosfwd>
+#include <stop_token>
+
+namespace quorvane::cli {
+
+// Exit statuses of quorvane-cli.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs quorvane-cli with its arguments (argv[0] is the program name) and returns the exit status.
+// Output goes to `out`, messages and usage to `err`; `stop` ends a running command early.
+[[nodiscard]] int
+RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, std::stop_token stop = {});
+
+} // namespace quorvane::cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <iosfwd>
+#include <stop_token>
+
+namespace CLI {
+class App;
+}
+
+namespace quorvane::cli {
+
+// What every subcommand gets: where to write, when to stop, and where to leave its exit status.
+struct CommandContext
+{
+    std::ostream& out;
+    std::ostream& err;
+    std::stop_token stop;
+    int exitStatus = 0;
+};
+
+// Each subcommand adds itself to the application; it runs from the subcommand's callback.
+void AddProbeCommand(CLI::App& app, CommandContext& context);
+
+} // namespace quorvane::cli

@@ -1,0 +1,73 @@
+#include "cli/CommandContext.h"
+#include "cli/Json.h"
+#include "http/IsLinkAlive.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvane::cli {
+
+namespace {
+
+struct ProbeArguments
+{
+    std::string format = "text";
+    double timeoutSeconds = 0;
+    std::vector<std::string> addresses;
+};
+
+int RunProbe(const ProbeArguments& arguments, CommandContext& context)
+{
+    ProbeOptions options;
+    if (arguments.timeoutSeconds > 0) {
+        const auto timeout =
+            std::chrono::milliseconds(static_cast<long long>(arguments.timeoutSeconds * 1000));
+        options.connectTimeout = timeout;
+        options.receiveTimeout = timeout;
+    }
+    options.stopToken = context.stop;
+    bool allAlive = true;
+    for (const std::string& address : arguments.addresses) {
+        const ProbeResult result = ProbeLink(address, options);
+        allAlive = allAlive && result.alive;
+        if (arguments.format == "json") {
+            nlohmann::ordered_json line{
+                {"address", address}, {"alive", result.alive}, {"status", result.status}};
+            if (!result.error.empty()) {
+                line["error"] = result.error;
+            }
+            context.out << JsonLine(line) << '\n';
+        } else {
+            context.out << (result.alive ? "alive " : "broken ") << result.status << ' ' << address;
+            if (!result.error.empty()) {
+                context.out << " (" << result.error << ')';
+            }
+            context.out << '\n';
+        }
+        context.out.flush();
+        if (context.stop.stop_requested()) {
+            break;
+        }
+    }
+    return allAlive ? 0 : 1;
+}
+
+} // namespace
+
+void AddProbeCommand(CLI::App& app, CommandContext& context)
+{
+    auto arguments = std::make_shared<ProbeArguments>();
+    CLI::App* probe =
+        app.add_subcommand("probe", "Tell whether each address is alive (final status below 400)");
+    probe->add_option("--format", arguments->format, "Output format")->check(CLI::IsMember({"text", "json"}));
+    probe->add_option("--timeout", arguments->timeoutSeconds, "Seconds to wait for a connection or for data")
+        ->check(CLI::PositiveNumber);
+    probe->add_option("ADDRESS", arguments->addresses, "Addresses to probe")->required();
+    probe->callback([arguments, &context] { context.exitStatus = RunProbe(*arguments, context); });
+}
+
+} // namespace quorvane::cli

@@ -1,0 +1,167 @@
+#include "http/ResourceProvider.h"
+
+#include "http/StatusWindow.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 4096;
+
+} // namespace
+
+ResourceProvider::~ResourceProvider()
+{
+    Close();
+}
+
+bool ResourceProvider::OpenSession(const std::string& agent, StatusWindow* window)
+{
+    Close();
+    statusCode = 0;
+    try {
+        session = std::make_unique<ProviderSession>(agent, window);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    net::SessionSettings& settings = session->Internet().Settings();
+    if (receiveTimeout != 0) {
+        settings.receiveTimeout = std::chrono::milliseconds(receiveTimeout);
+    }
+    if (connectTimeout != 0) {
+        settings.connectTimeout = std::chrono::milliseconds(connectTimeout);
+    }
+    if (useProxy) {
+        settings.proxy = proxyHost + ":" + std::to_string(proxyPort);
+    }
+    session->Internet().SetStopToken(stopToken);
+    return true;
+}
+
+void ResourceProvider::Close()
+{
+    session.reset();
+}
+
+bool ResourceProvider::EnsureSession(const std::string& agent, StatusWindow* window)
+{
+    if (!session && !OpenSession(agent, window)) {
+        return false;
+    }
+    if (window != nullptr) {
+        session->statusWindow = window;
+    }
+    return true;
+}
+
+bool ResourceProvider::Download(const std::string& address,
+                                std::string& text,
+                                const std::string& agent,
+                                StatusWindow* window)
+{
+    rawHeaders.clear();
+    statusCode = 0;
+    text.clear();
+    finalAddress.clear();
+    if (!EnsureSession(agent, window)) {
+        return false;
+    }
+    net::OpenResult opened = session->Internet().Open(address, reload ? net::kOpenReload : net::kOpenNone);
+    if (!opened.response) {
+        session->SetStatus("%s", opened.errorText.c_str());
+        return false;
+    }
+    net::Response& response = *opened.response;
+    const std::time_t start = wallClock();
+    std::array<char, kChunkSize> chunk{};
+    long long total = 0;
+    for (;;) {
+        const long count = response.Read(chunk.data(), chunk.size() - 1);
+        if (count == 0) {
+            break;
+        }
+        if (count < 0) {
+            lastError = response.ErrorText();
+            session->SetStatus("%s", lastError.c_str());
+            return false;
+        }
+        if (text.size() + static_cast<std::size_t>(count) > maxPageSize) {
+            lastError = "The page is larger than " + std::to_string(maxPageSize >> 20) + " MB";
+            session->SetStatus("%s", lastError.c_str());
+            return false;
+        }
+        text.append(chunk.data(), static_cast<std::size_t>(count));
+        total += count;
+        const ProgressLine progress = FormatProgress(total, static_cast<long long>(wallClock() - start));
+        transferRate = progress.transferRate;
+        session->SetStatus("%s", progress.text.c_str());
+    }
+    statusCode = response.StatusCode();
+    rawHeaders = response.RawHeaders();
+    finalAddress = response.FinalAddress();
+    opened.response.reset();
+    // An error page is not the page asked for: its links must not be listed as the page's.
+    if (statusCode >= 400) {
+        session->SetStatus("HTTP status %u", statusCode);
+        return false;
+    }
+    session->SetStatus("%s", "");
+    return true;
+}
+
+bool ResourceProvider::CheckUrl(const std::string& address,
+                                std::string& text,
+                                std::uint32_t& contentLength,
+                                std::uint32_t& status,
+                                const std::string& agent,
+                                StatusWindow* window)
+{
+    status = 0;
+    rawHeaders.clear();
+    statusCode = 0;
+    finalAddress.clear();
+    if (!EnsureSession(agent, window)) {
+        return false;
+    }
+    net::OpenResult opened = session->Internet().Open(address, reload ? net::kOpenReload : net::kOpenNone);
+    if (!opened.response) {
+        session->SetStatus("%s", opened.errorText.c_str());
+        return false;
+    }
+    const net::Response& response = *opened.response;
+    text = response.HeaderValue("Last-Modified").value_or(std::string());
+    contentLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        response.ContentLength().value_or(0), std::numeric_limits<std::uint32_t>::max()));
+    status = response.StatusCode();
+    statusCode = status;
+    rawHeaders = response.RawHeaders();
+    finalAddress = response.FinalAddress();
+    // Closing before the body is read aborts the transfer: a probe never downloads the body.
+    opened.response.reset();
+    return status >= 100 && status < 400;
+}
+
+std::string ResourceProvider::StatusText() const
+{
+    return session ? session->statusText : std::string();
+}
+
+ProgressLine FormatProgress(long long total, long long elapsedSeconds)
+{
+    char line[64];
+    if (elapsedSeconds > 0) {
+        const double rate = (static_cast<double>(total) / 1024.0) / static_cast<double>(elapsedSeconds);
+        std::snprintf(line, sizeof line, "Read %lld bytes (%0.1f Kb/s)", total, rate);
+        return {line, rate};
+    }
+    std::snprintf(line, sizeof line, "Read %lld bytes", total);
+    return {line, static_cast<double>(total)};
+}
+
+} // namespace quorvane

@@ -1,0 +1,18 @@
+#include "net/CurlGlobal.h"
+
+#include <curl/curl.h>
+
+namespace quorvane::net {
+
+CurlGlobal::CurlGlobal() noexcept
+    : m_ready(curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK)
+{}
+
+CurlGlobal::~CurlGlobal()
+{
+    if (m_ready) {
+        curl_global_cleanup();
+    }
+}
+
+} // namespace quorvane::net

@@ -1,0 +1,174 @@
+#include "http/IsLinkAlive.h"
+
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace quorvane {
+namespace {
+
+using test::LoopbackServer;
+using test::Reply;
+
+struct VerdictCase
+{
+    const char* path;
+    bool alive;
+    unsigned status;
+};
+
+TEST(IsLinkAlive, VerdictFollowsTheFinalStatus)
+{
+    LoopbackServer server;
+    server.Route("/ok", Reply::Html(200, "<p>ok</p>"));
+    server.Route("/empty", Reply::Html(204, ""));
+    server.Route("/moved", Reply::Redirect(301, "/ok"));
+    server.Route("/found-missing", Reply::Redirect(302, "/missing"));
+    server.Route("/missing", Reply::Html(404, "<p>no</p>"));
+    server.Route("/bad-request", Reply::Html(400, ""));
+    server.Route("/not-modified", Reply::Html(304, ""));
+    server.Route("/error", Reply::Html(500, "<p>boom</p>"));
+    // Dated, sized error pages are still errors.
+    server.Route("/dated-error",
+                 Reply::Html(500, "<p>boom</p>").With("Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT"));
+    server.Route("/dated-missing",
+                 Reply::Html(404, "x").With("Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT"));
+    const VerdictCase cases[] = {
+        {"/ok", true, 200},
+        {"/empty", true, 204},
+        {"/moved", true, 200},
+        {"/found-missing", false, 404},
+        {"/missing", false, 404},
+        {"/bad-request", false, 400},
+        {"/not-modified", true, 304},
+        {"/error", false, 500},
+        {"/dated-error", false, 500},
+        {"/dated-missing", false, 404},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ProbeResult result = ProbeLink(server.Url(c.path));
+        EXPECT_EQ(result.alive, c.alive);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(result.error.empty()) << result.error;
+        EXPECT_EQ(IsLinkAlive(server.Url(c.path)), c.alive);
+    }
+}
+
+TEST(IsLinkAlive, RedirectKeepsTheFinalAddress)
+{
+    LoopbackServer server;
+    server.Route("/old", Reply::Redirect(308, "/new"));
+    server.Route("/new", Reply::Html(200, "new"));
+    EXPECT_EQ(ProbeLink(server.Url("/old")).finalAddress, server.Url("/new"));
+}
+
+TEST(IsLinkAlive, NoResponseIsNotAlive)
+{
+    test::UntrustedTlsServer tls;
+    tls.Route("/", Reply::Html(200, "secret"));
+    LoopbackServer loop;
+    loop.Route("/a", Reply::Redirect(302, "/b"));
+    loop.Route("/b", Reply::Redirect(302, "/a"));
+
+    struct Case
+    {
+        std::string address;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {test::RefusedUrl("/"), "could not be established"},
+        {tls.Url("/"), "certificate"},
+        {loop.Url("/a"), "loop"},
+        {"http://127.0.0.1:notaport/", "invalid"},
+        {"ftp://127.0.0.1/file", "protocol"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const ProbeResult result = ProbeLink(c.address);
+        EXPECT_FALSE(result.alive);
+        EXPECT_EQ(result.status, 0u);
+        EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << result.error;
+    }
+    EXPECT_EQ(tls.Hits("/"), 0);
+}
+
+TEST(IsLinkAlive, TenRedirectsPassAndAnEleventhFails)
+{
+    LoopbackServer server;
+    for (int i = 0; i < 11; ++i) {
+        server.Route("/hop" + std::to_string(i), Reply::Redirect(302, "/hop" + std::to_string(i + 1)));
+    }
+    server.Route("/hop11", Reply::Html(200, "end"));
+    EXPECT_TRUE(ProbeLink(server.Url("/hop1")).alive); // ten redirects
+    const ProbeResult tooMany = ProbeLink(server.Url("/hop0"));
+    EXPECT_FALSE(tooMany.alive);
+    EXPECT_NE(tooMany.error.find("more than 10"), std::string::npos) << tooMany.error;
+}
+
+TEST(IsLinkAlive, ProbeReadsOnlyTheHeaders)
+{
+    // The body never ends: a probe that read it would wait for the time-out.
+    LoopbackServer server;
+    server.RouteStallAfter("/stream", "<p>start");
+    ProbeOptions options;
+    options.receiveTimeout = std::chrono::seconds(20);
+    const auto start = std::chrono::steady_clock::now();
+    const ProbeResult result = ProbeLink(server.Url("/stream"), options);
+    EXPECT_TRUE(result.alive);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(IsLinkAlive, EachProbeIsAFreshRequestPastCaches)
+{
+    LoopbackServer server;
+    server.Route("/ok", Reply::Html(200, "ok"));
+    EXPECT_TRUE(IsLinkAlive(server.Url("/ok")));
+    EXPECT_TRUE(IsLinkAlive(server.Url("/ok")));
+    EXPECT_EQ(server.Hits("/ok"), 2);
+    const test::ReceivedRequest request = server.LastRequest("/ok");
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.headers.find("Cache-Control")->second, "no-cache");
+    EXPECT_EQ(request.headers.find("Pragma")->second, "no-cache");
+    EXPECT_EQ(request.headers.find("User-Agent")->second, "Quorvane/1.3.1");
+}
+
+TEST(IsLinkAlive, StalledServerFailsAtItsTimeout)
+{
+    test::SilentServer silent;
+    LoopbackServer server;
+    server.RouteStall("/stall");
+    for (const std::string& address : {silent.Url("/"), server.Url("/stall")}) {
+        SCOPED_TRACE(address);
+        ProbeOptions options;
+        options.receiveTimeout = std::chrono::milliseconds(300);
+        const ProbeResult result = ProbeLink(address, options);
+        EXPECT_FALSE(result.alive);
+        EXPECT_EQ(result.error, "The operation timed out");
+    }
+}
+
+TEST(IsLinkAlive, StopRequestEndsAProbeAtOnce)
+{
+    LoopbackServer server;
+    server.RouteStall("/stall");
+    std::stop_source stop;
+    ProbeOptions options;
+    options.stopToken = stop.get_token();
+    std::jthread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const ProbeResult result = ProbeLink(server.Url("/stall"), options);
+    EXPECT_FALSE(result.alive);
+    EXPECT_EQ(result.error, "The operation was canceled");
+    // Far below the 30-second time-out: the stop, not the clock, ended it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,226 @@
+#include "http/ResourceProvider.h"
+
+#include "http/StatusWindow.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+using test::LoopbackServer;
+using test::Reply;
+
+struct LineRecorder : StatusWindow
+{
+    std::vector<std::string> lines;
+    void ShowStatus(const std::string& line) override { lines.push_back(line); }
+};
+
+TEST(ResourceProvider, DownloadKeepsExactlyTheBodyBytes)
+{
+    LoopbackServer server;
+    const std::string withNul("a\0b\0c", 5);
+    server.Route("/empty", Reply::Text(200, ""));
+    server.Route("/five", Reply::Text(200, "hello"));
+    server.Route("/nul", Reply::Text(200, withNul));
+    server.RouteLarge("/large", 3'000'000, 'z');
+    struct Case
+    {
+        const char* path;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/empty", ""}, {"/five", "hello"}, {"/nul", withNul}, {"/large", std::string(3'000'000, 'z')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ResourceProvider provider;
+        std::string text = "stale";
+        EXPECT_TRUE(provider.Download(server.Url(c.path), text));
+        EXPECT_TRUE(text == c.body) << "got " << text.size() << " bytes";
+        EXPECT_EQ(provider.statusCode, 200u);
+        EXPECT_EQ(provider.rawHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << provider.rawHeaders;
+        EXPECT_EQ(provider.StatusText(), "");
+    }
+}
+
+TEST(ResourceProvider, ErrorStatusFailsButKeepsTheBody)
+{
+    LoopbackServer server;
+    server.Route("/missing", Reply::Html(404, "<a href=\"x\">sorry</a>"));
+    ResourceProvider provider;
+    std::string text;
+    EXPECT_FALSE(provider.Download(server.Url("/missing"), text));
+    EXPECT_EQ(text, "<a href=\"x\">sorry</a>");
+    EXPECT_EQ(provider.statusCode, 404u);
+    EXPECT_EQ(provider.StatusText(), "HTTP status 404");
+}
+
+TEST(ResourceProvider, FailedOpenShowsTheMessageAndLeavesTextEmpty)
+{
+    ResourceProvider provider;
+    provider.lastError = "earlier";
+    std::string text = "stale";
+    EXPECT_FALSE(provider.Download(test::RefusedUrl("/"), text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(provider.StatusText(), "A connection with the server could not be established");
+    EXPECT_EQ(provider.lastError, "earlier");
+}
+
+TEST(ResourceProvider, BrokenBodyFailsAndKeepsWhatArrived)
+{
+    LoopbackServer server;
+    server.RouteCloseEarly("/cut", 10'000, 3'000);
+    ResourceProvider provider;
+    std::string text;
+    EXPECT_FALSE(provider.Download(server.Url("/cut"), text));
+    EXPECT_EQ(text, std::string(3'000, 'x'));
+    EXPECT_FALSE(provider.lastError.empty());
+    EXPECT_EQ(provider.StatusText(), provider.lastError);
+}
+
+TEST(ResourceProvider, OversizedPageFails)
+{
+    LoopbackServer server;
+    server.RouteLarge("/huge", 3u << 20);
+    ResourceProvider provider;
+    provider.maxPageSize = 1u << 20;
+    std::string text;
+    EXPECT_FALSE(provider.Download(server.Url("/huge"), text));
+    EXPECT_EQ(provider.lastError, "The page is larger than 1 MB");
+    EXPECT_LE(text.size(), provider.maxPageSize);
+}
+
+TEST(ResourceProvider, DownloadFollowsRedirectsAndKeepsTheFinalAddress)
+{
+    LoopbackServer server;
+    server.Route("/docs", Reply::Redirect(301, "/docs/"));
+    server.Route("/docs/", Reply::Html(200, "index"));
+    ResourceProvider provider;
+    std::string text;
+    EXPECT_TRUE(provider.Download(server.Url("/docs"), text));
+    EXPECT_EQ(text, "index");
+    EXPECT_EQ(provider.finalAddress, server.Url("/docs/"));
+}
+
+TEST(ResourceProvider, ReloadAndAgentReachTheServer)
+{
+    LoopbackServer server;
+    server.Route("/page", Reply::Html(200, "x"));
+    std::string text;
+
+    ResourceProvider plain;
+    ASSERT_TRUE(plain.Download(server.Url("/page"), text, "Custom/2"));
+    auto request = server.LastRequest("/page");
+    EXPECT_EQ(request.headers.count("Cache-Control"), 0u);
+    EXPECT_EQ(request.headers.find("User-Agent")->second, "Custom/2");
+
+    // An open session keeps its own agent; the argument serves only when Download opens one.
+    ResourceProvider reloading;
+    reloading.reload = true;
+    ASSERT_TRUE(reloading.OpenSession("", nullptr));
+    ASSERT_TRUE(reloading.Download(server.Url("/page"), text, "Ignored/1"));
+    request = server.LastRequest("/page");
+    EXPECT_EQ(request.headers.find("Cache-Control")->second, "no-cache");
+    EXPECT_EQ(request.headers.find("Pragma")->second, "no-cache");
+    EXPECT_EQ(request.headers.find("User-Agent")->second, "Quorvane/1.3.1");
+}
+
+TEST(ResourceProvider, StatusWindowSeesProgressAndTheLastLineIsEmpty)
+{
+    LoopbackServer server;
+    server.Route("/page", Reply::Html(200, std::string(10'000, 'p')));
+    LineRecorder window;
+    ResourceProvider provider;
+    std::string text;
+    ASSERT_TRUE(provider.Download(server.Url("/page"), text, "", &window));
+    ASSERT_FALSE(window.lines.empty());
+    EXPECT_EQ(window.lines.back(), "");
+    const auto has = [&window](const std::string& line) {
+        return std::find(window.lines.begin(), window.lines.end(), line) != window.lines.end();
+    };
+    EXPECT_TRUE(has("Resolving name for 127.0.0.1"));
+    EXPECT_TRUE(has("Sending request..."));
+    EXPECT_TRUE(has("Response received"));
+    EXPECT_TRUE(has("Read 10000 bytes"));
+}
+
+TEST(ResourceProvider, ProgressLineAndRateFollowTheElapsedSeconds)
+{
+    struct Case
+    {
+        long long total;
+        long long elapsed;
+        const char* line;
+        double rate;
+    };
+    const Case cases[] = {
+        {10240, 2, "Read 10240 bytes (5.0 Kb/s)", 5.0},
+        {4095, 0, "Read 4095 bytes", 4095.0},
+        {1536, 1, "Read 1536 bytes (1.5 Kb/s)", 1.5},
+    };
+    for (const auto& c : cases) {
+        const ProgressLine progress = FormatProgress(c.total, c.elapsed);
+        EXPECT_EQ(progress.text, c.line);
+        EXPECT_DOUBLE_EQ(progress.transferRate, c.rate);
+    }
+}
+
+TEST(ResourceProvider, DownloadRateUsesTheWallClock)
+{
+    LoopbackServer server;
+    server.Route("/page", Reply::Html(200, std::string(10240, 'r')));
+    ResourceProvider provider;
+    std::time_t now = 1000;
+    provider.wallClock = [&now] { return now++ < 1001 ? 1000 : 1002; };
+    std::string text;
+    ASSERT_TRUE(provider.Download(server.Url("/page"), text));
+    EXPECT_DOUBLE_EQ(provider.transferRate, 5.0);
+}
+
+TEST(ResourceProvider, TimeoutsAndStopEndADownload)
+{
+    LoopbackServer server;
+    server.RouteStallAfter("/slow", "<html>");
+    {
+        ResourceProvider provider;
+        provider.receiveTimeout = 300;
+        std::string text;
+        EXPECT_FALSE(provider.Download(server.Url("/slow"), text));
+        EXPECT_EQ(text, "<html>");
+        EXPECT_EQ(provider.lastError, "The operation timed out");
+    }
+    {
+        std::stop_source stop;
+        ResourceProvider provider;
+        provider.stopToken = stop.get_token();
+        std::jthread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stop.request_stop();
+        });
+        std::string text;
+        EXPECT_FALSE(provider.Download(server.Url("/slow"), text));
+        EXPECT_EQ(provider.lastError, "The operation was canceled");
+    }
+}
+
+TEST(ResourceProvider, OpenSessionAppliesTheProxyAndCloseIsRepeatable)
+{
+    ResourceProvider provider;
+    ASSERT_TRUE(provider.OpenSession("a", nullptr));
+    provider.useProxy = true;
+    provider.proxyHost = "cache";
+    provider.proxyPort = 8080;
+    ASSERT_TRUE(provider.OpenSession("b", nullptr));
+    EXPECT_EQ(provider.session->Internet().Settings().proxy, "cache:8080");
+    provider.Close();
+    EXPECT_EQ(provider.session, nullptr);
+    provider.Close();
+}
+
+} // namespace
+} // namespace quorvane
