@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <stop_token>
+#include <string>
+
+namespace quorvane {
+
+class ResultsSink;
+
+// How the probe pass runs.
+struct CheckOptions
+{
+    // Probes in flight at once; 1 probes one address at a time in row order.
+    int jobs = 1;
+    // Connect and receive time-out of each request; zero keeps the default of 30 seconds.
+    std::chrono::milliseconds timeout{0};
+};
+
+// What a finished check tells its caller besides the rows.
+struct CheckOutcome
+{
+    // The address that was fetched, as normalised from what the user typed.
+    std::string address;
+    bool fetched = false;
+    bool stopped = false;
+    std::size_t probedCount = 0;
+    std::size_t brokenCount = 0;
+};
+
+// Runs one check of a typed address on the calling thread: fetches and scans the page, writes
+// the results list through the sink, then probes every address row and marks the broken ones.
+// Returns when done or soon after `stop` is requested; after it returns it never touches the sink.
+CheckOutcome RunCheck(const std::string& typedAddress,
+                      ResultsSink& sink,
+                      const CheckOptions& options,
+                      std::stop_token stop);
+
+} // namespace quorvane
