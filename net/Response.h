@@ -1,17 +1,14 @@
 #pragma once
 
 #include "net/CurlHandles.h"
-#include "net/StatusEvent.h"
+#include "net/Transfer.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace quorvane::net {
 
@@ -23,8 +20,6 @@ struct SessionSettings;
 class Response
 {
 public:
-    using StatusCallback = std::function<void(const StatusEvent&)>;
-
     Response(const Response&) = delete;
     Response& operator=(const Response&) = delete;
     ~Response();
@@ -34,77 +29,44 @@ public:
     [[nodiscard]] long Read(char* buffer, std::size_t size);
 
     // The final status code after redirects; 0 when none was received.
-    [[nodiscard]] unsigned StatusCode() const { return m_statusCode; }
+    [[nodiscard]] unsigned StatusCode() const { return m_transfer.StatusCode(); }
     // The final response's header lines as received, status line first, each ended by CR LF.
-    [[nodiscard]] const std::string& RawHeaders() const { return m_rawHeaders; }
+    [[nodiscard]] const std::string& RawHeaders() const { return m_transfer.RawHeaders(); }
     // The value of the first header of that name (any letter case), without surrounding blanks.
-    [[nodiscard]] std::optional<std::string> HeaderValue(std::string_view name) const;
+    [[nodiscard]] std::optional<std::string> HeaderValue(std::string_view name) const
+    {
+        return FindHeaderValue(RawHeaders(), name);
+    }
     [[nodiscard]] std::optional<std::uint64_t> ContentLength() const;
     // The address of the final response, after redirects.
-    [[nodiscard]] const std::string& FinalAddress() const { return m_finalAddress; }
-    [[nodiscard]] const std::string& ErrorText() const { return m_errorText; }
+    [[nodiscard]] const std::string& FinalAddress() const { return m_transfer.FinalAddress(); }
+    [[nodiscard]] const std::string& ErrorText() const { return m_transfer.ErrorText(); }
 
     // Ends the transfer and releases its handles. Harmless when closed already.
     void Close() noexcept;
 
 private:
     friend class Session;
-    using Clock = std::chrono::steady_clock;
 
-    Response(const SessionSettings& settings, StatusCallback callback, std::stop_token stopToken);
-    [[nodiscard]] bool Start(const SessionSettings& settings, const std::string& address, unsigned flags);
-    [[nodiscard]] bool StartHop(const std::string& address);
+    Response(const SessionSettings& settings, Transfer::StatusCallback callback, std::stop_token stopToken);
+    [[nodiscard]] bool Start(const std::string& address, unsigned flags);
+    // Drives the transfer until `isDone` holds, it ends, or it fails.
     [[nodiscard]] bool Pump(const std::function<bool()>& isDone);
-    void Fail(std::string message);
-    void Emit(StatusEventCode status, std::string information = {}) const noexcept;
-    void EmitRequestComplete(bool ok) const noexcept;
-    void RemoveFromMulti() noexcept;
 
-    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
-    static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* self);
-    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-    static int OnDebug(CURL*, curl_infotype type, char*, std::size_t, void* self);
-    static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
-    static int OnCloseSocket(void* self, curl_socket_t socket);
-    static int OnPrerequest(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
-
-    StatusCallback m_statusCallback;
-    std::stop_token m_stopToken;
-    std::chrono::milliseconds m_receiveTimeout;
-    int m_maxRedirects;
-
-    MultiHandle m_multi;
-    EasyHandle m_easy;
-    HeaderList m_headers;
-    bool m_attached = false;
     // Wakes the transfer's wait from the thread that requests a stop.
     struct Waker
     {
         CURLM* multi;
         void operator()() const noexcept { curl_multi_wakeup(multi); }
     };
+
+    std::stop_token m_stopToken;
+    MultiHandle m_multi;
+    Transfer m_transfer;
     std::optional<std::stop_callback<Waker>> m_stopWaker;
-    char m_errorBuffer[CURL_ERROR_SIZE] = {};
-
-    // State of the current hop (one request of a redirect chain).
-    unsigned m_statusCode = 0;
-    std::string m_rawHeaders;
-    std::string m_finalAddress;
-    std::optional<std::string> m_redirectTo;
-    bool m_headersDone = false;
-    bool m_socketOpened = false;
-    std::vector<std::string> m_visited;
-
-    // Body bytes received and not yet read.
-    std::string m_pending;
-    std::size_t m_pendingOffset = 0;
-    bool m_paused = false;
-
-    bool m_finished = false;
-    bool m_failed = false;
-    bool m_connected = false;
-    Clock::time_point m_lastActivity;
-    std::string m_errorText;
 };
+
+// Parses a Content-Length value: digits only.
+[[nodiscard]] std::optional<std::uint64_t> ParseContentLength(const std::optional<std::string>& value);
 
 } // namespace quorvane::net

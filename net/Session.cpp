@@ -9,7 +9,7 @@ Session::Session(SessionSettings settings)
 OpenResult Session::Open(const std::string& address, unsigned flags) const
 {
     std::unique_ptr<Response> response(new Response(m_settings, m_statusCallback, m_stopToken));
-    if (!response->Start(m_settings, address, flags)) {
+    if (!response->Start(address, flags)) {
         std::string errorText = response->ErrorText();
         return {nullptr, std::move(errorText)};
     }

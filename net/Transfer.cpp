@@ -1,0 +1,402 @@
+#include "net/Transfer.h"
+
+#include "res/Version.h"
+
+#include "net/FailureMessage.h"
+#include "net/Session.h"
+#include "net/Url.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
+#include <charconv>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+
+namespace quorvane::net {
+
+namespace {
+
+// Body bytes buffered ahead of the reader before the transfer is paused.
+constexpr std::size_t kMaxPending = std::size_t{1} << 20;
+
+unsigned ParseStatusCode(std::string_view statusLine)
+{
+    const auto blank = statusLine.find(' ');
+    if (blank == std::string_view::npos || statusLine.size() < blank + 4) {
+        return 0;
+    }
+    const char* digits = statusLine.data() + blank + 1;
+    unsigned code = 0;
+    const auto [end, error] = std::from_chars(digits, digits + 3, code);
+    return error == std::errc() && end == digits + 3 ? code : 0;
+}
+
+bool IsFollowedRedirect(unsigned code)
+{
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string AddressText(const curl_sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&address->addr);
+        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    } else if (address->family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
+        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> FindHeaderValue(std::string_view rawHeaders, std::string_view name)
+{
+    std::string_view rest = rawHeaders;
+    bool statusLine = true;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (std::exchange(statusLine, false)) {
+            continue;
+        }
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos && EqualsNoCase(TrimBlanks(line.substr(0, colon)), name)) {
+            return std::string(TrimBlanks(line.substr(colon + 1)));
+        }
+    }
+    return std::nullopt;
+}
+
+Transfer::Transfer(const SessionSettings& settings, StatusCallback callback, std::stop_token stopToken)
+    : m_statusCallback(std::move(callback))
+    , m_stopToken(std::move(stopToken))
+    , m_agent(settings.agent.empty() ? std::string(kDefaultUserAgent) : settings.agent)
+    , m_proxy(settings.proxy)
+    , m_connectTimeout(settings.connectTimeout)
+    , m_receiveTimeout(settings.receiveTimeout)
+    , m_maxRedirects(settings.maxRedirects)
+{}
+
+Transfer::~Transfer()
+{
+    Release();
+}
+
+bool Transfer::Begin(CURLM* multi, const std::string& address, unsigned flags, bool keepBody)
+{
+    m_multi = multi;
+    m_keepBody = keepBody;
+    m_easy.reset(curl_easy_init());
+    if (!m_easy) {
+        Fail(FailureMessage(CURLE_OUT_OF_MEMORY, nullptr));
+        return false;
+    }
+    Emit(StatusEventCode::HandleCreated);
+
+    CURL* easy = m_easy.get();
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, m_agent.c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (!m_proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, m_proxy.c_str());
+    }
+    if ((flags & kOpenReload) != 0) {
+        m_headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
+        if (!m_headers || curl_slist_append(m_headers.get(), "Pragma: no-cache") == nullptr) {
+            Fail(FailureMessage(CURLE_OUT_OF_MEMORY, nullptr));
+            return false;
+        }
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers.get());
+    }
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    if (m_statusCallback) {
+        // Verbose output goes only to our debug callback, which tells when the request has been sent.
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Transfer::OnDebug);
+        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+        // A connection may outlive its transfer in a shared connection cache, and its socket
+        // callbacks with it: only a transfer that owns its multi handle may observe sockets.
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::OnCloseSocket);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    }
+    return StartHop(address);
+}
+
+bool Transfer::StartHop(const std::string& address)
+{
+    m_statusCode = 0;
+    m_rawHeaders.clear();
+    m_redirectTo.reset();
+    m_headersDone = false;
+    m_socketOpened = false;
+    m_connected = false;
+    m_finished = false;
+    m_finalAddress = address;
+    m_lastActivity = Clock::now();
+
+    if (curl_easy_setopt(m_easy.get(), CURLOPT_URL, address.c_str()) != CURLE_OK) {
+        Fail(FailureMessage(CURLE_URL_MALFORMAT, nullptr));
+        return false;
+    }
+    if (m_statusCallback) {
+        const std::string host = HostOf(address);
+        Emit(StatusEventCode::ResolvingName, host.empty() ? address : host);
+    }
+    if (curl_multi_add_handle(m_multi, m_easy.get()) != CURLM_OK) {
+        Fail(FailureMessage(CURLE_OUT_OF_MEMORY, nullptr));
+        return false;
+    }
+    m_attached = true;
+    return true;
+}
+
+bool Transfer::FollowRedirect()
+{
+    const std::string current = m_finalAddress;
+    const std::string next = m_redirectTo.value_or(std::string());
+    m_visited.push_back(current);
+    if (std::find(m_visited.begin(), m_visited.end(), next) != m_visited.end()) {
+        Fail("The request was redirected in a loop: " + next + " redirects back to an earlier address");
+        return false;
+    }
+    if (m_redirects >= m_maxRedirects) {
+        Fail("The request was redirected more than " + std::to_string(m_maxRedirects) + " times");
+        return false;
+    }
+    ++m_redirects;
+    Detach();
+    return StartHop(next);
+}
+
+void Transfer::OnDone(CURLcode result)
+{
+    m_finished = true;
+    if (result != CURLE_OK) {
+        Fail(m_stopToken.stop_requested() ? std::string(kCanceledMessage)
+                                          : FailureMessage(result, m_errorBuffer));
+    }
+}
+
+void Transfer::Fail(std::string message)
+{
+    if (!m_failed) {
+        m_failed = true;
+        m_errorText = std::move(message);
+    }
+}
+
+bool Transfer::CheckLiveness()
+{
+    if (m_stopToken.stop_requested()) {
+        Fail(kCanceledMessage);
+        return false;
+    }
+    if (m_connected && Clock::now() - m_lastActivity > m_receiveTimeout) {
+        Fail(kTimedOutMessage);
+        return false;
+    }
+    return true;
+}
+
+void Transfer::Detach() noexcept
+{
+    if (m_attached) {
+        curl_multi_remove_handle(m_multi, m_easy.get());
+        m_attached = false;
+    }
+}
+
+void Transfer::Release() noexcept
+{
+    Detach();
+    if (m_easy) {
+        m_easy.reset();
+        m_headers.reset();
+        Emit(StatusEventCode::HandleClosing);
+    }
+}
+
+std::size_t Transfer::TakeBody(char* buffer, std::size_t size)
+{
+    const std::size_t count = std::min(size, m_pending.size() - m_pendingOffset);
+    std::copy_n(m_pending.data() + m_pendingOffset, count, buffer);
+    m_pendingOffset += count;
+    if (m_pendingOffset == m_pending.size()) {
+        m_pending.clear();
+        m_pendingOffset = 0;
+    }
+    return count;
+}
+
+void Transfer::ResumeIfPaused()
+{
+    if (m_paused && !HasBody() && m_easy) {
+        m_paused = false;
+        curl_easy_pause(m_easy.get(), CURLPAUSE_CONT);
+    }
+}
+
+void Transfer::Emit(StatusEventCode status, std::string information) const noexcept
+{
+    if (!m_statusCallback) {
+        return;
+    }
+    try {
+        m_statusCallback(StatusEvent{status, std::move(information)});
+    } catch (...) {
+        // A failing observer must not unwind through libcurl.
+    }
+}
+
+void Transfer::EmitRequestComplete(bool ok) const noexcept
+{
+    const RequestResult result{ok ? 1u : 0u, ok ? 0u : 1u};
+    try {
+        Emit(StatusEventCode::RequestComplete,
+             std::string(reinterpret_cast<const char*>(&result), sizeof result));
+    } catch (...) {
+    }
+}
+
+std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self)
+{
+    auto& transfer = *static_cast<Transfer*>(self);
+    const std::size_t length = size * count;
+    const std::string_view line(data, length);
+    transfer.m_lastActivity = Clock::now();
+    if (line.starts_with("HTTP/")) {
+        transfer.m_rawHeaders.clear();
+        transfer.m_statusCode = ParseStatusCode(line);
+        transfer.m_redirectTo.reset();
+        transfer.m_headersDone = false;
+        transfer.Emit(StatusEventCode::ReceivingResponse);
+    }
+    transfer.m_rawHeaders.append(line);
+    if (line != "\r\n" && line != "\n") {
+        return length;
+    }
+    transfer.Emit(StatusEventCode::ResponseReceived);
+    if (transfer.m_statusCode >= 100 && transfer.m_statusCode < 200) {
+        return length; // an interim response; the real one follows
+    }
+    if (IsFollowedRedirect(transfer.m_statusCode)) {
+        if (const auto location = FindHeaderValue(transfer.m_rawHeaders, "Location");
+            location && !location->empty()) {
+            if (auto target = ResolveReference(transfer.m_finalAddress, *location)) {
+                transfer.m_redirectTo = std::move(*target);
+                return length;
+            }
+        }
+    }
+    transfer.m_headersDone = true;
+    char* effective = nullptr;
+    if (curl_easy_getinfo(transfer.m_easy.get(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+        effective != nullptr) {
+        transfer.m_finalAddress = effective;
+    }
+    return length;
+}
+
+std::size_t Transfer::OnWrite(char* data, std::size_t size, std::size_t count, void* self)
+{
+    auto& transfer = *static_cast<Transfer*>(self);
+    const std::size_t length = size * count;
+    transfer.m_lastActivity = Clock::now();
+    if (transfer.m_redirectTo || !transfer.m_keepBody) {
+        return length; // the body of a redirect, or of a probe, is never kept
+    }
+    if (transfer.m_pending.size() - transfer.m_pendingOffset >= kMaxPending) {
+        transfer.m_paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    transfer.m_pending.append(data, length);
+    return length;
+}
+
+int Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Transfer*>(self)->m_stopToken.stop_requested() ? 1 : 0;
+}
+
+int Transfer::OnDebug(CURL*, curl_infotype type, char*, std::size_t, void* self)
+{
+    if (type == CURLINFO_HEADER_OUT) {
+        static_cast<Transfer*>(self)->Emit(StatusEventCode::RequestSent);
+    }
+    return 0;
+}
+
+curl_socket_t Transfer::OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address)
+{
+    auto& transfer = *static_cast<Transfer*>(self);
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        const std::string text = AddressText(address);
+        transfer.Emit(StatusEventCode::NameResolved, text);
+        transfer.Emit(StatusEventCode::ConnectingToServer, text);
+        transfer.m_socketOpened = true;
+    }
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
+int Transfer::OnCloseSocket(void* self, curl_socket_t socket)
+{
+    const auto& transfer = *static_cast<Transfer*>(self);
+    transfer.Emit(StatusEventCode::ClosingConnection);
+    const int result = ::close(socket);
+    transfer.Emit(StatusEventCode::ConnectionClosed);
+    return result;
+}
+
+int Transfer::OnPrerequest(void* self, char* primaryIp, char*, int, int)
+{
+    auto& transfer = *static_cast<Transfer*>(self);
+    if (std::exchange(transfer.m_socketOpened, false)) {
+        transfer.Emit(StatusEventCode::ConnectedToServer, primaryIp != nullptr ? primaryIp : "");
+    }
+    transfer.m_connected = true;
+    transfer.m_lastActivity = Clock::now();
+    transfer.Emit(StatusEventCode::SendingRequest);
+    return CURL_PREREQFUNC_OK;
+}
+
+} // namespace quorvane::net

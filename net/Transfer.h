@@ -1,0 +1,116 @@
+#pragma once
+
+#include "net/CurlHandles.h"
+#include "net/StatusEvent.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::net {
+
+struct SessionSettings;
+
+// The value of the first header of that name (any letter case) in a raw header block whose first
+// line is the status line, without surrounding blanks.
+[[nodiscard]] std::optional<std::string> FindHeaderValue(std::string_view rawHeaders, std::string_view name);
+
+// One GET request on one easy handle, run by a multi handle that its owner drives: options,
+// callbacks, redirects (followed here, so that loops are caught and the limit holds), and the state
+// of the current hop. Body bytes are kept for the owner to read, or dropped.
+class Transfer
+{
+public:
+    using StatusCallback = std::function<void(const StatusEvent&)>;
+    using Clock = std::chrono::steady_clock;
+
+    Transfer(const SessionSettings& settings, StatusCallback callback, std::stop_token stopToken);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Sets the request up and adds it to `multi`. False with ErrorText when it cannot start.
+    [[nodiscard]] bool Begin(CURLM* multi, const std::string& address, unsigned flags, bool keepBody);
+    // Moves on from a redirect response to its target. False when that would loop or pass the limit.
+    [[nodiscard]] bool FollowRedirect();
+    // The multi handle reports the transfer ended with `result`.
+    void OnDone(CURLcode result);
+    // Marks the transfer failed with `message` unless it failed already.
+    void Fail(std::string message);
+    // Looks at the stop token and the receive time-out; false (and failed) when either has struck.
+    [[nodiscard]] bool CheckLiveness();
+    // Takes the handle out of its multi handle, which aborts a transfer still in progress.
+    void Detach() noexcept;
+    // Detaches and releases the easy handle.
+    void Release() noexcept;
+    void EmitRequestComplete(bool ok) const noexcept;
+
+    [[nodiscard]] bool HeadersDone() const { return m_headersDone; }
+    [[nodiscard]] bool RedirectPending() const { return m_redirectTo.has_value(); }
+    [[nodiscard]] bool Finished() const { return m_finished; }
+    [[nodiscard]] bool Failed() const { return m_failed; }
+    [[nodiscard]] unsigned StatusCode() const { return m_statusCode; }
+    [[nodiscard]] const std::string& RawHeaders() const { return m_rawHeaders; }
+    [[nodiscard]] const std::string& FinalAddress() const { return m_finalAddress; }
+    [[nodiscard]] const std::string& ErrorText() const { return m_errorText; }
+    [[nodiscard]] CURL* Easy() const { return m_easy.get(); }
+
+    // Body bytes received and not yet taken; a transfer pauses while too many wait here.
+    [[nodiscard]] bool HasBody() const { return m_pendingOffset < m_pending.size(); }
+    [[nodiscard]] std::size_t TakeBody(char* buffer, std::size_t size);
+    // Resumes a transfer paused by a full body buffer, once that buffer has been emptied.
+    void ResumeIfPaused();
+
+private:
+    [[nodiscard]] bool StartHop(const std::string& address);
+    void Emit(StatusEventCode status, std::string information = {}) const noexcept;
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* self);
+    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int OnDebug(CURL*, curl_infotype type, char*, std::size_t, void* self);
+    static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
+    static int OnCloseSocket(void* self, curl_socket_t socket);
+    static int OnPrerequest(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
+
+    StatusCallback m_statusCallback;
+    std::stop_token m_stopToken;
+    std::string m_agent;
+    std::string m_proxy;
+    std::chrono::milliseconds m_connectTimeout;
+    std::chrono::milliseconds m_receiveTimeout;
+    int m_maxRedirects;
+
+    CURLM* m_multi = nullptr;
+    EasyHandle m_easy;
+    HeaderList m_headers;
+    bool m_attached = false;
+    bool m_keepBody = true;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // The current hop: one request of a redirect chain.
+    unsigned m_statusCode = 0;
+    std::string m_rawHeaders;
+    std::string m_finalAddress;
+    std::optional<std::string> m_redirectTo;
+    std::vector<std::string> m_visited;
+    int m_redirects = 0;
+    bool m_headersDone = false;
+    bool m_socketOpened = false;
+    bool m_connected = false;
+    bool m_finished = false;
+    bool m_failed = false;
+    Clock::time_point m_lastActivity;
+    std::string m_errorText;
+
+    std::string m_pending;
+    std::size_t m_pendingOffset = 0;
+    bool m_paused = false;
+};
+
+} // namespace quorvane::net
