@@ -1,10 +1,17 @@
 #include "http/IsLinkAlive.h"
 
 #include "http/ResourceProvider.h"
+#include "http/RetryAfter.h"
+#include "net/Transfer.h"
+
+#include <ctime>
 
 namespace quorvane {
 
-ProbeResult ProbeLink(const std::string& address, const ProbeOptions& options)
+namespace {
+
+// One probe on a fresh provider; `rawHeaders` receives the final response's headers.
+ProbeResult ProbeOnce(const std::string& address, const ProbeOptions& options, std::string& rawHeaders)
 {
     ProbeResult result;
     ResourceProvider provider;
@@ -25,7 +32,23 @@ ProbeResult ProbeLink(const std::string& address, const ProbeOptions& options)
     if (status == 0) {
         result.error = provider.StatusText();
     }
+    rawHeaders = provider.rawHeaders;
     return result;
+}
+
+} // namespace
+
+ProbeResult ProbeLink(const std::string& address, const ProbeOptions& options)
+{
+    std::string rawHeaders;
+    const ProbeResult first = ProbeOnce(address, options, rawHeaders);
+    // A server that is busy and says when to come back gets one more chance.
+    const auto delay =
+        RetryDelay(first.status, net::FindHeaderValue(rawHeaders, "Retry-After"), std::time(nullptr));
+    if (!delay || !WaitUnlessStopped(*delay, options.stopToken)) {
+        return first;
+    }
+    return ProbeOnce(address, options, rawHeaders);
 }
 
 bool IsLinkAlive(std::string address)

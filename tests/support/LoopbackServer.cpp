@@ -77,6 +77,7 @@ void LoopbackServer::Start()
     m_server->Get(".*", dispatch);
     m_server->Post(".*", dispatch);
     m_server->set_keep_alive_max_count(1000);
+    m_server->set_tcp_nodelay(true);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0) {
         throw std::runtime_error("cannot bind the loopback server");
@@ -116,6 +117,7 @@ void LoopbackServer::Dispatch(const httplib::Request& request, httplib::Response
     {
         const std::lock_guard lock(m_mutex);
         ++m_hits[request.path];
+        m_clientPorts.insert(request.remote_port);
         m_lastRequests[request.path] =
             ReceivedRequest{request.method, request.path, request.body, request.headers};
         if (const auto found = m_routes.find(request.path); found != m_routes.end()) {
@@ -202,6 +204,12 @@ ReceivedRequest LoopbackServer::LastRequest(const std::string& path) const
     const std::lock_guard lock(m_mutex);
     const auto found = m_lastRequests.find(path);
     return found == m_lastRequests.end() ? ReceivedRequest{} : found->second;
+}
+
+std::size_t LoopbackServer::Connections() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_clientPorts.size();
 }
 
 void LoopbackServer::ReleaseStalls()

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -64,6 +65,8 @@ public:
     [[nodiscard]] std::string Url(const std::string& path) const;
     [[nodiscard]] int Hits(const std::string& path) const;
     [[nodiscard]] ReceivedRequest LastRequest(const std::string& path) const;
+    // How many client connections have sent requests, told apart by their source ports.
+    [[nodiscard]] std::size_t Connections() const;
 
     // Wakes every stalled route; called by the destructor.
     void ReleaseStalls();
@@ -86,6 +89,7 @@ private:
     std::map<std::string, Handler> m_routes;
     std::map<std::string, int> m_hits;
     std::map<std::string, ReceivedRequest> m_lastRequests;
+    std::set<int> m_clientPorts;
 };
 
 // The same server behind TLS with a self-signed certificate made at start, which no client trusts.

@@ -1,0 +1,148 @@
+#include "http/ParallelProber.h"
+
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace quorvane {
+namespace {
+
+using test::LoopbackServer;
+using test::Reply;
+
+std::map<std::size_t, ProbeResult>
+ProbeAll(const std::vector<std::string>& addresses, int jobs, ProbeOptions options = {})
+{
+    std::map<std::size_t, ProbeResult> results;
+    ParallelProber(jobs, std::move(options))
+        .Run(addresses, [&results](std::size_t index, const ProbeResult& result) {
+            EXPECT_EQ(results.count(index), 0u) << "reported twice: " << index;
+            results[index] = result;
+        });
+    return results;
+}
+
+TEST(ParallelProber, GivesTheVerdictsOfSingleProbes)
+{
+    LoopbackServer server;
+    server.Route("/ok", Reply::Html(200, "ok"));
+    server.Route("/moved", Reply::Redirect(301, "/ok"));
+    server.Route("/gone", Reply::Redirect(302, "/missing"));
+    server.Route("/error", Reply::Html(500, "boom"));
+    server.Route("/a", Reply::Redirect(302, "/b"));
+    server.Route("/b", Reply::Redirect(302, "/a"));
+    for (int i = 0; i < 11; ++i) {
+        server.Route("/hop" + std::to_string(i), Reply::Redirect(302, "/hop" + std::to_string(i + 1)));
+    }
+    server.Route("/hop11", Reply::Html(200, "end"));
+    server.RouteStallAfter("/stream", "<p>");
+    const std::vector<std::string> addresses = {server.Url("/ok"),
+                                                server.Url("/moved"),
+                                                server.Url("/gone"),
+                                                server.Url("/missing"),
+                                                server.Url("/error"),
+                                                server.Url("/a"),
+                                                server.Url("/hop1"),
+                                                server.Url("/hop0"),
+                                                server.Url("/stream"),
+                                                test::RefusedUrl("/"),
+                                                "http://127.0.0.1:bad/",
+                                                "mailto:x@y"};
+    for (const int jobs : {1, 4, 16}) {
+        SCOPED_TRACE(jobs);
+        const auto results = ProbeAll(addresses, jobs);
+        ASSERT_EQ(results.size(), addresses.size());
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            SCOPED_TRACE(addresses[i]);
+            const ProbeResult single = ProbeLink(addresses[i]);
+            EXPECT_EQ(results.at(i).alive, single.alive);
+            EXPECT_EQ(results.at(i).status, single.status);
+            EXPECT_EQ(results.at(i).error, single.error);
+            EXPECT_EQ(results.at(i).finalAddress, single.finalAddress);
+        }
+    }
+}
+
+TEST(ParallelProber, ReusesConnectionsAndKeepsWithinItsLimits)
+{
+    LoopbackServer server;
+    std::atomic<int> inFlight = 0;
+    std::atomic<int> mostInFlight = 0;
+    server.Route("/slow", [&](const httplib::Request&, httplib::Response& response) {
+        const int now = ++inFlight;
+        int seen = mostInFlight.load();
+        while (now > seen && !mostInFlight.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        --inFlight;
+        response.set_content("<p>small page</p>", "text/html");
+    });
+    const std::vector<std::string> addresses(40, server.Url("/slow"));
+
+    EXPECT_EQ(ProbeAll(addresses, 16).size(), 40u);
+    EXPECT_LE(mostInFlight.load(), kMaxConnectionsPerHost);
+    EXPECT_LE(server.Connections(), static_cast<std::size_t>(kMaxConnectionsPerHost));
+
+    mostInFlight = 0;
+    EXPECT_EQ(ProbeAll(addresses, 3).size(), 40u);
+    EXPECT_LE(mostInFlight.load(), 3);
+}
+
+TEST(ParallelProber, AsksAgainOnceWhenTheServerSaysWhen)
+{
+    LoopbackServer server;
+    std::atomic<int> busyCalls = 0;
+    server.Route("/busy-once", [&busyCalls](const httplib::Request&, httplib::Response& response) {
+        if (busyCalls++ == 0) {
+            response.status = 503;
+            response.set_header("Retry-After", "1");
+        } else {
+            response.set_content("ok", "text/plain");
+        }
+    });
+    server.Route("/always-busy", Reply::Html(429, "slow down").With("Retry-After", "1"));
+    server.Route("/busy-no-hint", Reply::Html(503, "down"));
+    const std::vector<std::string> addresses = {
+        server.Url("/busy-once"), server.Url("/always-busy"), server.Url("/busy-no-hint")};
+    const auto results = ProbeAll(addresses, 4);
+    EXPECT_TRUE(results.at(0).alive);
+    EXPECT_EQ(results.at(1).status, 429u);
+    EXPECT_FALSE(results.at(1).alive);
+    EXPECT_EQ(results.at(2).status, 503u);
+    EXPECT_EQ(server.Hits("/busy-once"), 2);
+    EXPECT_EQ(server.Hits("/always-busy"), 2);
+    EXPECT_EQ(server.Hits("/busy-no-hint"), 1);
+
+    busyCalls = 0;
+    EXPECT_TRUE(ProbeLink(server.Url("/busy-once")).alive);
+    EXPECT_EQ(server.Hits("/busy-once"), 4);
+}
+
+TEST(ParallelProber, StopEndsTheRunWithoutReportingTheRest)
+{
+    LoopbackServer server;
+    server.RouteStall("/stall");
+    server.Route("/ok", Reply::Html(200, "ok"));
+    std::stop_source stop;
+    ProbeOptions options;
+    options.stopToken = stop.get_token();
+    std::jthread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto results =
+        ProbeAll({server.Url("/ok"), server.Url("/stall"), server.Url("/stall")}, 4, options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results.at(0).alive);
+}
+
+} // namespace
+} // namespace quorvane
