@@ -18,6 +18,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     CommandContext context{out, err, std::move(stop)};
     AddProbeCommand(app, context);
+    AddLinksCommand(app, context);
 
     try {
         app.parse(argc, argv);

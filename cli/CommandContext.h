@@ -20,5 +20,6 @@ struct CommandContext
 
 // Each subcommand adds itself to the application; it runs from the subcommand's callback.
 void AddProbeCommand(CLI::App& app, CommandContext& context);
+void AddLinksCommand(CLI::App& app, CommandContext& context);
 
 } // namespace quorvane::cli
