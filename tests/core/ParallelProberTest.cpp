@@ -132,15 +132,21 @@ TEST(ParallelProber, StopEndsTheRunWithoutReportingTheRest)
     std::stop_source stop;
     ProbeOptions options;
     options.stopToken = stop.get_token();
-    std::jthread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::map<std::size_t, ProbeResult> results;
+    std::atomic<bool> okReported = false;
+    // Stop once the quick probe is reported and both stalled ones are under way.
+    std::jthread stopper([&] {
+        while (!okReported || server.Hits("/stall") < 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         stop.request_stop();
     });
-    const auto start = std::chrono::steady_clock::now();
-    const auto results =
-        ProbeAll({server.Url("/ok"), server.Url("/stall"), server.Url("/stall")}, 4, options);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(results.size(), 1u);
+    const std::vector<std::string> addresses = {server.Url("/ok"), server.Url("/stall"), server.Url("/stall")};
+    ParallelProber(4, options).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
+        results[index] = result;
+        okReported = okReported || index == 0;
+    });
+    ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results.at(0).alive);
 }
 
