@@ -2,6 +2,7 @@
 
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
+
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
 
@@ -16,7 +17,8 @@ AboutDialog::AboutDialog(QWidget* parent)
     ui::DialogBuilder builder;
     builder.Replace(res::kWebAddressControl,
                     [this](QWidget* owner) { return m_webAddress = new ui::HyperlinkLabel(owner); });
-    builder.Replace(res::kNoticeControl, [this](QWidget* owner) { return m_notice = new ui::HyperlinkLabel(owner); });
+    builder.Replace(res::kNoticeControl,
+                    [this](QWidget* owner) { return m_notice = new ui::HyperlinkLabel(owner); });
     builder.Build(res::AboutDialogTemplate(), *this);
     m_webAddress->setObjectName(QStringLiteral("webAddress"));
     m_notice->setObjectName(QStringLiteral("notice"));

@@ -1,6 +1,7 @@
-#include "net/CurlGlobal.h"
 #include "res/Resources.h"
 #include "res/Version.h"
+
+#include "net/CurlGlobal.h"
 #include "ui/MainDialog.h"
 
 #include <QApplication>

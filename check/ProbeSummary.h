@@ -93,9 +93,9 @@ inline std::string DescribeProbe(std::string_view address, const ProbeResult& pr
         text += probe.error.empty() ? std::string_view("the request failed") : std::string_view(probe.error);
     }
     // libcurl writes an address without a path with a trailing slash; that is no redirect.
-    const bool sameAddress = probe.finalAddress == address
-                             || (probe.finalAddress.size() == address.size() + 1
-                                 && probe.finalAddress.starts_with(address) && probe.finalAddress.back() == '/');
+    const bool sameAddress = probe.finalAddress == address ||
+                             (probe.finalAddress.size() == address.size() + 1 &&
+                              probe.finalAddress.starts_with(address) && probe.finalAddress.back() == '/');
     if (!probe.finalAddress.empty() && !sameAddress) {
         text += "\nRedirected to ";
         text += probe.finalAddress;

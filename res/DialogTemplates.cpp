@@ -11,7 +11,8 @@ namespace {
 constexpr std::uint32_t kStaticText = kChild | kVisible | kGroup | kTextLeft;
 
 const std::array kAboutControls = {
-    ControlTemplate{kUnnamedControl, ControlClass::Static, "", kChild | kVisible | kIcon, {11, 17, 20, 20}, kAppIconId},
+    ControlTemplate{
+        kUnnamedControl, ControlClass::Static, "", kChild | kVisible | kIcon, {11, 17, 20, 20}, kAppIconId},
     ControlTemplate{kUnnamedControl,
                     ControlClass::Static,
                     "Quorvane Version 1.3.1",
@@ -33,8 +34,11 @@ const std::array kMainControls = {
                     kChild | kVisible | kBitmap | kNotify | kSunken,
                     {7, 7, 409, 69},
                     kBannerBitmapId},
-    ControlTemplate{
-        kUnnamedControl, ControlClass::Button, "Remote Site Information", kChild | kVisible | kGroupBox, {7, 100, 410, 35}},
+    ControlTemplate{kUnnamedControl,
+                    ControlClass::Button,
+                    "Remote Site Information",
+                    kChild | kVisible | kGroupBox,
+                    {7, 100, 410, 35}},
     ControlTemplate{kCheckSiteLinksControl,
                     ControlClass::Button,
                     "Check Site Links",
@@ -47,7 +51,8 @@ const std::array kMainControls = {
                     kChild | kVisible | kBorder | kTabStop | kEditLeft | kAutoHorizontalScroll,
                     {37, 114, 288, 14}},
     ControlTemplate{kProductNameControl, ControlClass::Static, kProductName, kStaticText, {156, 76, 111, 8}},
-    ControlTemplate{kDescriptionControl, ControlClass::Static, kProductDescription, kStaticText, {10, 87, 334, 8}},
+    ControlTemplate{
+        kDescriptionControl, ControlClass::Static, kProductDescription, kStaticText, {10, 87, 334, 8}},
     ControlTemplate{kDownloadNowControl,
                     ControlClass::Button,
                     "Download Now!",
@@ -56,7 +61,8 @@ const std::array kMainControls = {
     ControlTemplate{kResultsControl,
                     ControlClass::ListView,
                     "List1",
-                    kChild | kVisible | kTabStop | kReport | kSingleSelection | kShowSelectionAlways | kClientEdge,
+                    kChild | kVisible | kTabStop | kReport | kSingleSelection | kShowSelectionAlways |
+                        kClientEdge,
                     {7, 138, 410, 216}},
 };
 
@@ -71,8 +77,8 @@ const DialogTemplate kMain{kMainDialogId,
                            "Quorvane",
                            {0, 0, 424, 361},
                            8,
-                           kPopup | kVisible | kCaption | kSystemMenu | kMinimizeBox | kModalFrame | kSetFont
-                               | kAppWindow,
+                           kPopup | kVisible | kCaption | kSystemMenu | kMinimizeBox | kModalFrame |
+                               kSetFont | kAppWindow,
                            kMainControls};
 
 } // namespace

@@ -94,12 +94,15 @@ QRect Configure(const res::ControlTemplate& control, QWidget& widget, QRect rect
     } else if (auto* list = qobject_cast<QTableView*>(&widget)) {
         list->horizontalHeader()->setVisible(Has(control.style, res::kReport));
         list->verticalHeader()->setVisible(false);
-        list->setSelectionMode(Has(control.style, res::kSingleSelection) ? QAbstractItemView::SingleSelection
-                                                                           : QAbstractItemView::ExtendedSelection);
+        list->setSelectionMode(Has(control.style, res::kSingleSelection)
+                                   ? QAbstractItemView::SingleSelection
+                                   : QAbstractItemView::ExtendedSelection);
         if (Has(control.style, res::kShowSelectionAlways)) {
             // Keep the selection as visible when the list is not focused.
             QPalette palette = list->palette();
-            palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+            palette.setColor(QPalette::Inactive,
+                             QPalette::Highlight,
+                             palette.color(QPalette::Active, QPalette::Highlight));
             palette.setColor(QPalette::Inactive,
                              QPalette::HighlightedText,
                              palette.color(QPalette::Active, QPalette::HighlightedText));
@@ -141,7 +144,8 @@ Qt::WindowFlags FlagsOf(const res::DialogTemplate& dialogTemplate)
 DialogBaseUnits MeasureBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    const int lettersWidth = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int lettersWidth =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(lettersWidth / 26 + 1) / 2, metrics.height()};
 }
 
@@ -191,7 +195,8 @@ std::vector<QWidget*> DialogBuilder::Build(const res::DialogTemplate& dialogTemp
     QWidget* previousTabStop = nullptr;
     for (const res::ControlTemplate& control : dialogTemplate.controls) {
         const auto factory = m_factories.find(control.id);
-        QWidget* widget = factory != m_factories.end() ? factory->second(&dialog) : MakeDefault(control, &dialog);
+        QWidget* widget =
+            factory != m_factories.end() ? factory->second(&dialog) : MakeDefault(control, &dialog);
         widget->setProperty(kControlIdProperty, control.id);
         widget->setGeometry(Configure(control, *widget, ToPixels(control.rect, units)));
         if (Has(control.style, res::kTabStop)) {

@@ -2,6 +2,7 @@
 
 #include "res/Resources.h"
 #include "res/Site.h"
+
 #include "ui/OpenAddress.h"
 #include "ui/QtText.h"
 

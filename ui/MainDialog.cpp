@@ -1,13 +1,14 @@
 #include "ui/MainDialog.h"
 
-#include "app/AboutDialog.h"
-#include "check/MarkerTexts.h"
 #include "res/DialogTemplates.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "res/Site.h"
 #include "res/Strings.h"
+
+#include "app/AboutDialog.h"
+#include "check/MarkerTexts.h"
 #include "ui/BannerImage.h"
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
@@ -35,13 +36,13 @@ namespace quorvane::ui {
 namespace {
 
 // Rows that double-click will not copy into the URL field.
-constexpr std::string_view kRefusedByDoubleClick[]
-    = {kLinksHeading, kImagesHeading, kSeparator, kUnableToGetLinks, kNoLinksOrImages};
+constexpr std::string_view kRefusedByDoubleClick[] = {
+    kLinksHeading, kImagesHeading, kSeparator, kUnableToGetLinks, kNoLinksOrImages};
 // Rows that "Check Selected URL..." and "Open Selected URL..." will not act on.
-constexpr std::string_view kRefusedByRowCommands[] = {kLinksHeading, kImagesHeading, kSeparator, kNoLinksOrImages};
+constexpr std::string_view kRefusedByRowCommands[] = {
+    kLinksHeading, kImagesHeading, kSeparator, kNoLinksOrImages};
 
-template <std::size_t Count>
-bool IsAmong(const std::string& text, const std::string_view (&texts)[Count])
+template <std::size_t Count> bool IsAmong(const std::string& text, const std::string_view (&texts)[Count])
 {
     return std::find(std::begin(texts), std::end(texts), text) != std::end(texts);
 }
@@ -55,8 +56,7 @@ bool IsBlank(const std::string& text)
 
 MainDialog::MainDialog(QWidget* parent)
     : MainDialog(parent, ToQString(res::LoadString(res::kAboutCommandTextId)))
-{
-}
+{}
 
 MainDialog::MainDialog(QWidget* parent, const QString& aboutCommandText)
     : QDialog(parent)
@@ -79,7 +79,8 @@ MainDialog::~MainDialog()
 void MainDialog::BuildControls()
 {
     DialogBuilder builder;
-    builder.Replace(res::kBannerControl, [this](QWidget* parent) { return m_banner = new BannerImage(parent); });
+    builder.Replace(res::kBannerControl,
+                    [this](QWidget* parent) { return m_banner = new BannerImage(parent); });
     builder.Replace(res::kProductNameControl,
                     [this](QWidget* parent) { return m_productName = new HyperlinkLabel(parent); });
     builder.Replace(res::kDescriptionControl,
@@ -172,8 +173,9 @@ void MainDialog::SetCheckRunner(CheckRunner runner)
 
 bool MainDialog::IsCheckRunning() const
 {
-    return std::any_of(
-        m_checks.begin(), m_checks.end(), [](const RunningCheck& running) { return !running.finished->load(); });
+    return std::any_of(m_checks.begin(), m_checks.end(), [](const RunningCheck& running) {
+        return !running.finished->load();
+    });
 }
 
 void MainDialog::RunCommand(int command)
@@ -208,9 +210,10 @@ std::optional<int> MainDialog::SelectedRow() const
     if (rows.isEmpty()) {
         return std::nullopt;
     }
-    return std::min_element(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
-               return a.row() < b.row();
-           })->row();
+    return std::min_element(rows.begin(),
+                            rows.end(),
+                            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); })
+        ->row();
 }
 
 void MainDialog::OnCheckSiteLinks()
@@ -238,19 +241,20 @@ void MainDialog::StartCheck(ResultsListModel::CheckNumber check, std::string add
 
     auto finished = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::jthread thread([runCheck = m_runCheck, model = m_model, check, address = std::move(address), finished](
-                                std::stop_token stop) {
-            ResultsListSink sink(*model, check);
-            try {
-                CheckOptions options;
-                options.jobs = 1;
-                runCheck(address, sink, options, std::move(stop));
-            } catch (const std::exception&) {
-                // The rows written so far stay; nothing may escape the thread.
-            }
-            sink.Finish();
-            finished->store(true);
-        });
+        std::jthread thread(
+            [runCheck = m_runCheck, model = m_model, check, address = std::move(address), finished](
+                std::stop_token stop) {
+                ResultsListSink sink(*model, check);
+                try {
+                    CheckOptions options;
+                    options.jobs = 1;
+                    runCheck(address, sink, options, std::move(stop));
+                } catch (const std::exception&) {
+                    // The rows written so far stay; nothing may escape the thread.
+                }
+                sink.Finish();
+                finished->store(true);
+            });
         m_checks.push_back({std::move(finished), std::move(thread)});
     } catch (const std::system_error&) {
         // No thread: the list keeps its "Please Wait..." row.

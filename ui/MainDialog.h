@@ -39,8 +39,8 @@ class MainDialog : public QDialog
 
 public:
     // What runs a check on the worker thread; the check job unless a test swaps it.
-    using CheckRunner = std::function<
-        CheckOutcome(const std::string&, ResultsSink&, const CheckOptions&, std::stop_token)>;
+    using CheckRunner =
+        std::function<CheckOutcome(const std::string&, ResultsSink&, const CheckOptions&, std::stop_token)>;
 
     // `aboutCommandText` names the About command in the background menu; when it is empty the
     // window offers no About command at all.

@@ -12,8 +12,8 @@ bool OpenAddress(const QString& address)
         return false;
     }
     const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("ftp")
-        && scheme != QLatin1String("mailto")) {
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+        scheme != QLatin1String("ftp") && scheme != QLatin1String("mailto")) {
         return false;
     }
     return QDesktopServices::openUrl(url);

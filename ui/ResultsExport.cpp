@@ -16,7 +16,8 @@ namespace quorvane::ui {
 void PutOnClipboard(const std::string& bytes)
 {
     auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("text/plain"), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    mime->setData(QStringLiteral("text/plain"),
+                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 

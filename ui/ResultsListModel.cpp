@@ -101,7 +101,10 @@ void ResultsListModel::AppendRow(CheckNumber check, std::string text, ListImage 
     endInsertRows();
 }
 
-void ResultsListModel::SetRowImage(CheckNumber check, std::size_t row, ListImage image, const QString& toolTip)
+void ResultsListModel::SetRowImage(CheckNumber check,
+                                   std::size_t row,
+                                   ListImage image,
+                                   const QString& toolTip)
 {
     if (!IsNewest(check) || row >= m_extras.size()) {
         return;

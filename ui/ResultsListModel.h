@@ -1,7 +1,8 @@
 #pragma once
 
-#include "check/ListImage.h"
 #include "res/Resources.h"
+
+#include "check/ListImage.h"
 
 #include <QAbstractTableModel>
 #include <QPixmap>
@@ -30,9 +31,8 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    [[nodiscard]] QVariant headerData(int section,
-                                      Qt::Orientation orientation,
-                                      int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QVariant
+    headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     [[nodiscard]] const std::string& RowText(int row) const;
     [[nodiscard]] ListImage RowImage(int row) const;

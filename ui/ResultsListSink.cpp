@@ -10,11 +10,9 @@ namespace quorvane::ui {
 ResultsListSink::ResultsListSink(ResultsListModel& model, ResultsListModel::CheckNumber check)
     : m_model(&model)
     , m_check(check)
-{
-}
+{}
 
-template <class Call>
-void ResultsListSink::Post(Call call)
+template <class Call> void ResultsListSink::Post(Call call)
 {
     QMetaObject::invokeMethod(
         m_model,
@@ -40,7 +38,8 @@ void ResultsListSink::SetRowImage(std::size_t row, ListImage image, const ProbeR
 {
     const std::string address = row < m_rows.size() ? m_rows[row] : std::string();
     std::string toolTip = DescribeProbe(address, probe);
-    Post([row, image, toolTip = std::move(toolTip)](ResultsListModel& model, ResultsListModel::CheckNumber check) {
+    Post([row, image, toolTip = std::move(toolTip)](ResultsListModel& model,
+                                                    ResultsListModel::CheckNumber check) {
         model.SetRowImage(check, row, image, ToQString(toolTip));
     });
 }

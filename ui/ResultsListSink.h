@@ -23,8 +23,7 @@ public:
     void Finish();
 
 private:
-    template <class Call>
-    void Post(Call call);
+    template <class Call> void Post(Call call);
 
     ResultsListModel* m_model;
     ResultsListModel::CheckNumber m_check;

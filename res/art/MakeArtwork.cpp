@@ -32,7 +32,13 @@ const QColor kCyan(0, 255, 255);
 const QColor kWhite(255, 255, 255);
 
 // Paints `art` at (left, top); '.' and characters missing from the palette leave the pixel alone.
-void Paint(QImage& image, const PixelArt& art, const Palette& palette, int left, int top, int scaleX = 1, int scaleY = 1)
+void Paint(QImage& image,
+           const PixelArt& art,
+           const Palette& palette,
+           int left,
+           int top,
+           int scaleX = 1,
+           int scaleY = 1)
 {
     for (int row = 0; row < static_cast<int>(art.size()); ++row) {
         const std::string_view line = art[static_cast<std::size_t>(row)];
@@ -68,27 +74,75 @@ void AddShadow(QImage& image, int left, const QColor& background)
 }
 
 const PixelArt kCross = {
-    "................", ".rr..........rr.", ".rrr........rrr.", "..rrr......rrr..", "...rrr....rrr...",
-    "....rrr..rrr....", ".....rrrrrr.....", "......rrrr......", ".....rrrrrr.....", "....rrr..rrr....",
-    "...rrr....rrr...", "..rrr......rrr..", ".rrr........rrr.", ".rr..........rr.", "................",
+    "................",
+    ".rr..........rr.",
+    ".rrr........rrr.",
+    "..rrr......rrr..",
+    "...rrr....rrr...",
+    "....rrr..rrr....",
+    ".....rrrrrr.....",
+    "......rrrr......",
+    ".....rrrrrr.....",
+    "....rrr..rrr....",
+    "...rrr....rrr...",
+    "..rrr......rrr..",
+    ".rrr........rrr.",
+    ".rr..........rr.",
+    "................",
 };
 
 const PixelArt kRightArrow = {
-    "................", "........k.......", "........kk......", "........kck.....", "........kcck....",
-    ".....kkkkccck...", ".kkk.kccccccck..", ".kck.kcccccccck.", ".kkk.kccccccck..", ".....kkkkccck...",
-    "........kcck....", "........kck.....", "........kk......", "........k.......", "................",
+    "................",
+    "........k.......",
+    "........kk......",
+    "........kck.....",
+    "........kcck....",
+    ".....kkkkccck...",
+    ".kkk.kccccccck..",
+    ".kck.kcccccccck.",
+    ".kkk.kccccccck..",
+    ".....kkkkccck...",
+    "........kcck....",
+    "........kck.....",
+    "........kk......",
+    "........k.......",
+    "................",
 };
 
 const PixelArt kDownArrowOntoBar = {
-    "....kkkkk.......", "....kmmmk.......", "....kmmmk.......", "....kmmmk.......", "kkkkkmmmkkkkk...",
-    ".kmmmmmmmmmk....", "..kmmmmmmmk.....", "...kmmmmmk......", "....kmmmk.......", ".....kmk........",
-    "......k.........", "................", "kkkkkkkkkkkkk...", "kkkkkkkkkkkkk...", "................",
+    "....kkkkk.......",
+    "....kmmmk.......",
+    "....kmmmk.......",
+    "....kmmmk.......",
+    "kkkkkmmmkkkkk...",
+    ".kmmmmmmmmmk....",
+    "..kmmmmmmmk.....",
+    "...kmmmmmk......",
+    "....kmmmk.......",
+    ".....kmk........",
+    "......k.........",
+    "................",
+    "kkkkkkkkkkkkk...",
+    "kkkkkkkkkkkkk...",
+    "................",
 };
 
 const PixelArt kExclamation = {
-    "................", "......rrrr......", "......rrrr......", "......rrrr......", "......rrrr......",
-    "......rrrr......", ".......rr.......", ".......rr.......", ".......rr.......", "................",
-    "................", "......rrrr......", "......rrrr......", "................", "................",
+    "................",
+    "......rrrr......",
+    "......rrrr......",
+    "......rrrr......",
+    "......rrrr......",
+    "......rrrr......",
+    ".......rr.......",
+    ".......rr.......",
+    ".......rr.......",
+    "................",
+    "................",
+    "......rrrr......",
+    "......rrrr......",
+    "................",
+    "................",
 };
 
 // 71 x 15: four 16 x 15 pictures at x = 0, 16, 32, 48 on teal, and seven unused teal columns.
@@ -96,8 +150,7 @@ QImage ListImageStrip()
 {
     QImage strip(71, 15, QImage::Format_RGB32);
     strip.fill(kTeal);
-    const Palette palette
-        = {{'k', kBlack}, {'r', kRed}, {'c', kCyan}, {'m', kMagenta}};
+    const Palette palette = {{'k', kBlack}, {'r', kRed}, {'c', kCyan}, {'m', kMagenta}};
     Paint(strip, kCross, palette, 0, 0);
     Paint(strip, kRightArrow, palette, 16, 0);
     AddShadow(strip, 16, kTeal);
@@ -106,19 +159,35 @@ QImage ListImageStrip()
     Paint(strip, kExclamation, palette, 48, 0);
 
     // Keep to the 16-colour palette in the file as well.
-    QList<QRgb> colours = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-                           qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-                           qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-                           qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    QList<QRgb> colours = {qRgb(0, 0, 0),
+                           qRgb(128, 0, 0),
+                           qRgb(0, 128, 0),
+                           qRgb(128, 128, 0),
+                           qRgb(0, 0, 128),
+                           qRgb(128, 0, 128),
+                           qRgb(0, 128, 128),
+                           qRgb(192, 192, 192),
+                           qRgb(128, 128, 128),
+                           qRgb(255, 0, 0),
+                           qRgb(0, 255, 0),
+                           qRgb(255, 255, 0),
+                           qRgb(0, 0, 255),
+                           qRgb(255, 0, 255),
+                           qRgb(0, 255, 255),
+                           qRgb(255, 255, 255)};
     return strip.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither);
 }
 
 // Block letters three pixels wide and five high.
 const std::map<char, PixelArt> kBlockLetters = {
-    {'Q', {"###", "#.#", "#.#", "###", "..#"}}, {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
-    {'O', {"###", "#.#", "#.#", "#.#", "###"}}, {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
-    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}}, {'A', {".#.", "#.#", "###", "#.#", "#.#"}},
-    {'N', {"##.", "#.#", "#.#", "#.#", "#.#"}}, {'E', {"###", "#..", "##.", "#..", "###"}},
+    {'Q', {"###", "#.#", "#.#", "###", "..#"}},
+    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
+    {'O', {"###", "#.#", "#.#", "#.#", "###"}},
+    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
+    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},
+    {'N', {"##.", "#.#", "#.#", "#.#", "#.#"}},
+    {'E', {"###", "#..", "##.", "#..", "###"}},
 };
 
 // The product's name in red block letters over three lines, on a transparent background.

@@ -1,4 +1,5 @@
 #include "check/ListText.h"
+
 #include "check/MarkerTexts.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@ struct ListTextCase
 
 const ListTextCase kListTextCases[] = {
     {"empty list", {}, ""},
-    {"heading and link", {"Links Detected:", "http://server/a.html"}, "Links Detected:\t\nhttp://server/a.html\t\n"},
+    {"heading and link",
+     {"Links Detected:", "http://server/a.html"},
+     "Links Detected:\t\nhttp://server/a.html\t\n"},
     {"separator row is a lone tab", {"", "Images Detected:"}, "\t\nImages Detected:\t\n"},
     {"markers are exported as they stand",
      {"Please Wait...", "Unable to Get Links at URL...", "No Links or Images Detected."},

@@ -1,8 +1,10 @@
-#include "GuiTestSupport.h"
 #include "app/AboutDialog.h"
+
+#include "GuiTestSupport.h"
 #include "res/ResourceIds.h"
 #include "res/Site.h"
 #include "res/Version.h"
+
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
 
@@ -25,7 +27,8 @@ private slots:
         for (const QLabel* label : about.findChildren<QLabel*>()) {
             texts.append(label->text());
         }
-        QVERIFY(texts.contains(QStringLiteral("Quorvane Version %1").arg(QString::fromLatin1(kVersionShort))));
+        QVERIFY(
+            texts.contains(QStringLiteral("Quorvane Version %1").arg(QString::fromLatin1(kVersionShort))));
         QVERIFY(texts.contains(QStringLiteral("Quorvane Version 1.3.1")));
         auto* webAddress = about.findChild<ui::HyperlinkLabel*>(QStringLiteral("webAddress"));
         auto* notice = about.findChild<ui::HyperlinkLabel*>(QStringLiteral("notice"));
@@ -47,7 +50,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QTest::mouseClick(about.findChild<ui::HyperlinkLabel*>(QStringLiteral("webAddress")), Qt::LeftButton);
         QTest::mouseClick(about.findChild<ui::HyperlinkLabel*>(QStringLiteral("notice")), Qt::LeftButton);
-        const QUrl link(QString::fromUtf8(res::kLinkAddress.data(), static_cast<qsizetype>(res::kLinkAddress.size())));
+        const QUrl link(
+            QString::fromUtf8(res::kLinkAddress.data(), static_cast<qsizetype>(res::kLinkAddress.size())));
         QCOMPARE(browser.opened, (QList<QUrl>{link, link}));
         QVERIFY(about.isVisible());
     }

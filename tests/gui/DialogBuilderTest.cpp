@@ -1,7 +1,8 @@
+#include "ui/DialogBuilder.h"
+
 #include "GuiTestSupport.h"
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
-#include "ui/DialogBuilder.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -81,8 +82,8 @@ private slots:
         QFETCH(int, dialogId);
         const res::DialogTemplate* dialogTemplate = res::FindDialogTemplate(dialogId);
         QVERIFY(dialogTemplate != nullptr);
-        const std::span<const ExpectedControl> expected
-            = dialogId == res::kMainDialogId ? std::span<const ExpectedControl>(kMainControls) : kAboutControls;
+        const std::span<const ExpectedControl> expected =
+            dialogId == res::kMainDialogId ? std::span<const ExpectedControl>(kMainControls) : kAboutControls;
 
         QDialog dialog;
         const std::vector<QWidget*> controls = ui::DialogBuilder().Build(*dialogTemplate, dialog);
@@ -127,8 +128,8 @@ private slots:
         QFETCH(int, cy);
         QFETCH(QRect, units);
         QFETCH(QRect, pixels);
-        const QRect converted
-            = ui::ToPixels({units.x(), units.y(), units.width(), units.height()}, ui::DialogBaseUnits{cx, cy});
+        const QRect converted =
+            ui::ToPixels({units.x(), units.y(), units.width(), units.height()}, ui::DialogBaseUnits{cx, cy});
         QCOMPARE(converted, pixels);
     }
 
@@ -158,8 +159,8 @@ private slots:
             order.append(widget->property(ui::kControlIdProperty).toInt());
             do {
                 widget = widget->nextInFocusChain();
-            } while (widget->focusPolicy() != Qt::StrongFocus
-                     || !widget->property(ui::kControlIdProperty).isValid());
+            } while (widget->focusPolicy() != Qt::StrongFocus ||
+                     !widget->property(ui::kControlIdProperty).isValid());
         }
         QCOMPARE(order, (QList<int>{1006, 1021, 1024, 1025}));
         auto* check = qobject_cast<QPushButton*>(ui::FindControl(dialog, res::kCheckSiteLinksControl));
@@ -172,7 +173,8 @@ private slots:
         QDialog dialog;
         ui::DialogBuilder builder;
         QLabel* made = nullptr;
-        builder.Replace(res::kProductNameControl, [&made](QWidget* parent) { return made = new QLabel(parent); });
+        builder.Replace(res::kProductNameControl,
+                        [&made](QWidget* parent) { return made = new QLabel(parent); });
         builder.Build(res::MainDialogTemplate(), dialog);
         QVERIFY(made != nullptr);
         QCOMPARE(ui::FindControl(dialog, res::kProductNameControl), made);

@@ -1,7 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "net/CurlGlobal.h"
 #include "res/Resources.h"
+
+#include "net/CurlGlobal.h"
 
 #include <QApplication>
 #include <QDesktopServices>

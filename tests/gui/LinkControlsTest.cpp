@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 #include "res/Resources.h"
 #include "res/Site.h"
+
 #include "ui/BannerImage.h"
 #include "ui/HyperlinkLabel.h"
 
@@ -72,7 +73,8 @@ private slots:
         QTest::mouseClick(label, Qt::LeftButton);
         label->setText(QStringLiteral("changed"));
         QTest::mouseClick(label, Qt::LeftButton);
-        QCOMPARE(browser.opened, (QList<QUrl>{QUrl("http://127.0.0.1:9/shown"), QUrl("http://127.0.0.1:9/shown")}));
+        QCOMPARE(browser.opened,
+                 (QList<QUrl>{QUrl("http://127.0.0.1:9/shown"), QUrl("http://127.0.0.1:9/shown")}));
         QCOMPARE(label->Address(), QStringLiteral("http://127.0.0.1:9/shown"));
     }
 

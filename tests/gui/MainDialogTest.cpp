@@ -1,10 +1,12 @@
+#include "ui/MainDialog.h"
+
 #include "GuiTestSupport.h"
-#include "tests/support/LoopbackServer.h"
-#include "check/MarkerTexts.h"
-#include "check/ResultsSink.h"
 #include "res/Site.h"
 #include "res/Version.h"
-#include "ui/MainDialog.h"
+
+#include "check/MarkerTexts.h"
+#include "check/ResultsSink.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,12 +24,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 using namespace quorvane;
 
@@ -51,7 +52,10 @@ struct FakeCheck
 
     ui::MainDialog::CheckRunner Runner()
     {
-        return [this](const std::string& address, ResultsSink& sink, const CheckOptions& options, std::stop_token stop) {
+        return [this](const std::string& address,
+                      ResultsSink& sink,
+                      const CheckOptions& options,
+                      std::stop_token stop) {
             {
                 const std::lock_guard lock(mutex);
                 addresses.append(QString::fromStdString(address));
@@ -93,8 +97,7 @@ struct Window
 {
     Window()
         : Window(nullptr)
-    {
-    }
+    {}
 
     explicit Window(const QString* aboutText)
         : dialog(aboutText != nullptr ? new ui::MainDialog(nullptr, *aboutText) : new ui::MainDialog)
@@ -266,9 +269,10 @@ private slots:
         const std::string ok = server.Url("/ok.html");
         const std::string missing = server.Url("/missing.html");
         const std::string image = server.Url("/logo.gif");
-        server.Route("/", test::Reply::Html(200,
-                                            "<a href=\"" + ok + "\">ok</a> <a href=\"" + missing + "\">gone</a> <img src=\""
-                                                + image + "\">"));
+        server.Route("/",
+                     test::Reply::Html(200,
+                                       "<a href=\"" + ok + "\">ok</a> <a href=\"" + missing +
+                                           "\">gone</a> <img src=\"" + image + "\">"));
         server.Route("/ok.html", test::Reply::Html(200, "<p>ok</p>"));
         server.Route("/logo.gif", test::Reply::Text(200, "GIF89a"));
 
@@ -280,8 +284,12 @@ private slots:
 
         QCOMPARE(window.Rows(),
                  (QStringList{"Links Detected:", Q(ok), Q(missing), "", "Images Detected:", Q(image)}));
-        const QList<ListImage> expected
-            = {ListImage::Heading, ListImage::Address, ListImage::Broken, ListImage::None, ListImage::Heading, ListImage::Address};
+        const QList<ListImage> expected = {ListImage::Heading,
+                                           ListImage::Address,
+                                           ListImage::Broken,
+                                           ListImage::None,
+                                           ListImage::Heading,
+                                           ListImage::Address};
         for (int row = 0; row < window.Model().rowCount(); ++row) {
             QCOMPARE(window.Model().RowImage(row), expected[row]);
         }
@@ -308,7 +316,8 @@ private slots:
                 } else if (command == kCheckSelected || command == kOpenSelected) {
                     acts = !refusedByCheckAndOpen.contains(row);
                 }
-                const QString name = QStringLiteral("%1 on \"%2\"").arg(names[command], Q(kAllRows[static_cast<std::size_t>(row)]));
+                const QString name = QStringLiteral("%1 on \"%2\"")
+                                         .arg(names[command], Q(kAllRows[static_cast<std::size_t>(row)]));
                 QTest::newRow(qPrintable(name)) << command << row << acts;
             }
         }
@@ -402,9 +411,12 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "links" << "links.txt";
-        QTest::newRow("txt") << "links.txt" << "links.txt";
-        QTest::newRow("other extension kept") << "links.csv" << "links.csv";
+        QTest::newRow("no extension") << "links"
+                                      << "links.txt";
+        QTest::newRow("txt") << "links.txt"
+                             << "links.txt";
+        QTest::newRow("other extension kept") << "links.csv"
+                                              << "links.csv";
     }
 
     void SavesTheListUnderTheChosenName()
@@ -426,7 +438,8 @@ private slots:
         window.Command(32774)->trigger();
         QCOMPARE(window.prompts.fileDialogs, 1);
         QVERIFY(window.prompts.messages.isEmpty());
-        QCOMPARE(ReadFile(folder.filePath(written)), QByteArray("Links Detected:\t\nhttp://127.0.0.1:9/page.html\t\n"));
+        QCOMPARE(ReadFile(folder.filePath(written)),
+                 QByteArray("Links Detected:\t\nhttp://127.0.0.1:9/page.html\t\n"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
         QCOMPARE(QDir::currentPath(), before);
     }
@@ -461,7 +474,8 @@ private slots:
             QVERIFY(plain.open(QIODevice::WriteOnly));
         }
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("read-only")));
-        QFile::setPermissions(folder.filePath(QStringLiteral("read-only")), QFile::ReadOwner | QFile::ExeOwner);
+        QFile::setPermissions(folder.filePath(QStringLiteral("read-only")),
+                              QFile::ReadOwner | QFile::ExeOwner);
         if (where.startsWith(QLatin1String("read-only")) && geteuid() == 0) {
             QSKIP("a read-only folder does not stop the superuser");
         }
@@ -475,7 +489,8 @@ private slots:
         const QString message = window.prompts.messages.constFirst();
         QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
         // The reason follows the file's name.
-        QVERIFY2(message.section(QDir::toNativeSeparators(path), 1).trimmed().size() > 1, qPrintable(message));
+        QVERIFY2(message.section(QDir::toNativeSeparators(path), 1).trimmed().size() > 1,
+                 qPrintable(message));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir::currentPath(), before);
         QFile::setPermissions(folder.filePath(QStringLiteral("read-only")),
@@ -544,7 +559,8 @@ private slots:
         Window window;
         window.dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.dialog));
-        QTest::mouseClick(window.dialog->findChild<QPushButton*>(QStringLiteral("downloadNow")), Qt::LeftButton);
+        QTest::mouseClick(window.dialog->findChild<QPushButton*>(QStringLiteral("downloadNow")),
+                          Qt::LeftButton);
         QTest::mouseClick(window.dialog->findChild<QLabel*>(QStringLiteral("banner")), Qt::LeftButton);
         QTest::mouseClick(window.dialog->findChild<QLabel*>(QStringLiteral("productName")), Qt::LeftButton);
         QTest::mouseClick(window.dialog->findChild<QLabel*>(QStringLiteral("description")), Qt::LeftButton);
@@ -553,7 +569,8 @@ private slots:
                               QUrl(Q(res::kBannerAddress)),
                               QUrl(Q(res::kLinkAddress)),
                               QUrl(Q(res::kLinkAddress))}));
-        QVERIFY(window.browser.opened.constFirst().query().contains(QStringLiteral("utm_source=Quorvane_APP")));
+        QVERIFY(
+            window.browser.opened.constFirst().query().contains(QStringLiteral("utm_source=Quorvane_APP")));
     }
 
     void F1AndTheBackgroundMenuOpenTheAboutBox()

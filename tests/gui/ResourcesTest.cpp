@@ -1,7 +1,8 @@
+#include "res/Resources.h"
+
 #include "GuiTestSupport.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
-#include "res/Resources.h"
 #include "res/Strings.h"
 
 #include <QImage>
@@ -32,8 +33,8 @@ private slots:
             int opaque = 0;
             for (int y = 0; y < 15; ++y) {
                 for (int x = 0; x < 16; ++x) {
-                    const bool teal = (strip.pixel(index * 16 + x, y) & RGB_MASK)
-                                      == (res::kListImageMaskColour & RGB_MASK);
+                    const bool teal =
+                        (strip.pixel(index * 16 + x, y) & RGB_MASK) == (res::kListImageMaskColour & RGB_MASK);
                     QCOMPARE(qAlpha(picture.pixel(x, y)), teal ? 0 : 255);
                     ++(teal ? transparent : opaque);
                 }

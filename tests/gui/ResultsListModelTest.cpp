@@ -1,8 +1,10 @@
+#include "ui/ResultsListModel.h"
+
 #include "GuiTestSupport.h"
+#include "res/Resources.h"
+
 #include "check/MarkerTexts.h"
 #include "http/IsLinkAlive.h"
-#include "res/Resources.h"
-#include "ui/ResultsListModel.h"
 #include "ui/ResultsListSink.h"
 
 #include <QSignalSpy>
@@ -66,7 +68,8 @@ private slots:
 
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Web Links"));
         QCOMPARE(model.columnCount(), 1);
-        QCOMPARE(Texts(model), (QStringList{"Links Detected:", QString::fromUtf8("http://127.0.0.1:9/caf\u00e9"), ""}));
+        QCOMPARE(Texts(model),
+                 (QStringList{"Links Detected:", QString::fromUtf8("http://127.0.0.1:9/caf\u00e9"), ""}));
         QCOMPARE(model.RowText(1), std::string("http://127.0.0.1:9/caf\xc3\xa9"));
         QCOMPARE(model.data(model.index(1, 0), Qt::ToolTipRole).toString(), QStringLiteral("404 Not Found"));
         QVERIFY(!model.data(model.index(0, 0), Qt::ToolTipRole).isValid());
@@ -110,7 +113,8 @@ private slots:
         worker.join();
         QCOMPARE(model.rowCount(), 0);
         QTRY_VERIFY(!model.IsChecking());
-        QCOMPARE(Texts(model), (QStringList{"Links Detected:", "http://127.0.0.1:9/gone", "http://127.0.0.1:9/old"}));
+        QCOMPARE(Texts(model),
+                 (QStringList{"Links Detected:", "http://127.0.0.1:9/gone", "http://127.0.0.1:9/old"}));
         QCOMPARE(model.RowImage(1), ListImage::Broken);
         QCOMPARE(model.RowToolTip(1), QStringLiteral("404 Not Found"));
         QCOMPARE(model.RowToolTip(2), QStringLiteral("200 OK\nRedirected to http://127.0.0.1:9/new"));
