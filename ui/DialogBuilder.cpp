@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <limits>
+
 namespace quorvane::ui {
 namespace {
 
@@ -89,6 +91,7 @@ QRect Configure(const res::ControlTemplate& control, QWidget& widget, QRect rect
         button->setText(text);
         button->setDefault(Has(control.style, res::kDefaultPushButton));
     } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+        edit->setMaxLength(std::numeric_limits<int>::max());
         edit->setText(text);
         edit->setAlignment(Qt::AlignLeft);
     } else if (auto* list = qobject_cast<QTableView*>(&widget)) {

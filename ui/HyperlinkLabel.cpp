@@ -32,7 +32,7 @@ void HyperlinkLabel::mousePressEvent(QMouseEvent* event)
         if (m_address.isEmpty()) {
             m_address = text();
         }
-        OpenAddress(m_address);
+        OpenAddress(m_address.toUtf8());
     }
     QLabel::mousePressEvent(event);
 }

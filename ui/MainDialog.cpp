@@ -218,7 +218,11 @@ std::optional<int> MainDialog::SelectedRow() const
 
 void MainDialog::OnCheckSiteLinks()
 {
-    const std::string typed = m_url->text().toStdString();
+    CheckTyped(m_url->text().toStdString());
+}
+
+void MainDialog::CheckTyped(const std::string& typed)
+{
     // Pressing the button always ends the check that is filling the list, since it empties it.
     const ResultsListModel::CheckNumber check = m_model->BeginCheck();
     for (RunningCheck& running : m_checks) {
@@ -288,7 +292,7 @@ void MainDialog::ShowWaitCursor(bool busy)
 
 void MainDialog::OnDownloadNow()
 {
-    OpenAddress(ToQString(res::kProductPageAddress));
+    OpenAddress(ToBytes(res::kProductPageAddress));
 }
 
 void MainDialog::OnResultsDblClk()
@@ -313,8 +317,9 @@ void MainDialog::OnCheckSelectedUrl()
     if (IsAmong(text, kRefusedByRowCommands)) {
         return;
     }
+    // The row's bytes go to the check as they stand; the field shows them decoded.
     m_url->setText(ToQString(text));
-    OnCheckSiteLinks();
+    CheckTyped(text);
 }
 
 void MainDialog::OnOpenSelectedUrl()
@@ -325,7 +330,7 @@ void MainDialog::OnOpenSelectedUrl()
     }
     const std::string& text = m_model->RowText(*row);
     if (!IsAmong(text, kRefusedByRowCommands)) {
-        OpenAddress(ToQString(text));
+        OpenAddress(ToBytes(text));
     }
 }
 

@@ -89,6 +89,7 @@ private:
     void BuildControls();
     void BuildMenus(const QString& aboutCommandText);
     void RunCommand(int command);
+    void CheckTyped(const std::string& typed);
     [[nodiscard]] std::optional<int> SelectedRow() const;
     void StartCheck(ResultsListModel::CheckNumber check, std::string address);
     void ShowWaitCursor(bool busy);

@@ -5,9 +5,15 @@
 
 namespace quorvane::ui {
 
-bool OpenAddress(const QString& address)
+bool OpenAddress(const QByteArray& address)
 {
-    const QUrl url(address, QUrl::StrictMode);
+    // Bytes outside printable ASCII are escaped as they stand, so that an address that is not
+    // UTF-8 is not turned into replacement characters on its way.
+    QByteArray printable;
+    for (char c = '!'; c <= '~'; ++c) {
+        printable.append(c);
+    }
+    const QUrl url = QUrl::fromEncoded(address.toPercentEncoding(printable), QUrl::TolerantMode);
     if (!url.isValid() || url.isRelative()) {
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -14,9 +15,9 @@ inline QString ToQString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::string ToStdString(const QString& text)
+inline QByteArray ToBytes(std::string_view text)
 {
-    return text.toStdString();
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace quorvane::ui

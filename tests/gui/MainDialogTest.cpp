@@ -45,6 +45,7 @@ struct FakeCheck
 {
     std::mutex mutex;
     QStringList addresses;
+    std::vector<std::string> rawAddresses;
     std::atomic<int> started{0};
     std::atomic<int> stopped{0};
     std::vector<std::string> rows;
@@ -59,6 +60,7 @@ struct FakeCheck
             {
                 const std::lock_guard lock(mutex);
                 addresses.append(QString::fromStdString(address));
+                rawAddresses.push_back(address);
             }
             CheckOutcome outcome;
             if (options.jobs != 1) {
@@ -83,6 +85,12 @@ struct FakeCheck
             outcome.stopped = true;
             return outcome;
         };
+    }
+
+    std::vector<std::string> RawAddresses()
+    {
+        const std::lock_guard lock(mutex);
+        return rawAddresses;
     }
 
     QStringList Addresses()
@@ -388,6 +396,21 @@ private slots:
         QCOMPARE(ClipboardBytes(), QByteArray("before"));
         window.Command(32773)->trigger();
         QCOMPARE(ClipboardBytes(), QByteArray("Links Detected:\t\nhttp://127.0.0.1:9/page.html\t\n"));
+    }
+
+    void RowBytesReachTheCheckAndTheBrowserUnchanged()
+    {
+        const std::string row = "http://127.0.0.1:9/caf\xe9.html";
+        Window window;
+        window.Fill({row});
+        window.results->selectRow(0);
+        window.Command(32775)->trigger();
+        QCOMPARE(window.browser.opened.size(), 1);
+        QCOMPARE(window.browser.opened.constFirst().toEncoded(),
+                 QByteArray("http://127.0.0.1:9/caf%E9.html"));
+        window.Command(32771)->trigger();
+        QTRY_COMPARE(window.fake.RawAddresses(), std::vector<std::string>{row});
+        window.dialog->StopChecks();
     }
 
     void CopyAllPutsTheListsBytesOnTheClipboard()
