@@ -52,14 +52,21 @@ void UrlRecorder::Open(const QUrl& url)
 
 void WhenModalShown(std::function<void(QWidget*)> action)
 {
-    auto timer = std::make_shared<QTimer>();
+    // Looks every 10 ms for about five seconds, then gives up; deletes itself either way.
+    auto* timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(10);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer, action = std::move(action)]() {
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, action = std::move(action)]() {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible()) {
+            if (++*ticks > 500) {
+                timer->stop();
+                timer->deleteLater();
+            }
             return;
         }
         timer->stop();
+        timer->deleteLater();
         action(modal);
         modal->close();
     });
