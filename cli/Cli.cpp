@@ -9,15 +9,22 @@
 
 namespace quorvane::cli {
 
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, std::stop_token stop)
+int RunCli(int argc,
+           const char* const* argv,
+           std::ostream& out,
+           std::ostream& err,
+           std::stop_token stop,
+           bool errIsTerminal)
 {
     CLI::App app("Quorvane checks the links and images of a web page.", "quorvane-cli");
     app.set_version_flag("--version", std::string("quorvane-cli ") + kVersionShort);
     app.require_subcommand(1);
     app.fallthrough(false);
 
-    CommandContext context{out, err, std::move(stop)};
+    CommandContext context{out, err, std::move(stop), errIsTerminal};
     AddProbeCommand(app, context);
+    AddCheckCommand(app, context);
+    AddLinksCommand(app, context);
 
     try {
         app.parse(argc, argv);

@@ -15,10 +15,14 @@ struct CommandContext
     std::ostream& out;
     std::ostream& err;
     std::stop_token stop;
+    // A progress line is shown only where a person watches.
+    bool errIsTerminal = false;
     int exitStatus = 0;
 };
 
 // Each subcommand adds itself to the application; it runs from the subcommand's callback.
 void AddProbeCommand(CLI::App& app, CommandContext& context);
+void AddCheckCommand(CLI::App& app, CommandContext& context);
+void AddLinksCommand(CLI::App& app, CommandContext& context);
 
 } // namespace quorvane::cli

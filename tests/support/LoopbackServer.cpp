@@ -1,6 +1,7 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -83,6 +84,10 @@ void LoopbackServer::Start()
         throw std::runtime_error("cannot bind the loopback server");
     }
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // A stop before the server runs is ignored by the server and would leave its thread in accept().
+    while (!m_server->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 LoopbackServer::~LoopbackServer()

@@ -1,0 +1,199 @@
+#include "check/CheckJob.h"
+
+#include "check/MarkerTexts.h"
+#include "check/ResultsSink.h"
+#include "http/IsLinkAlive.h"
+#include "http/ParallelProber.h"
+#include "reader/LinkCollector.h"
+#include "reader/LinkList.h"
+#include "reader/NormaliseAddress.h"
+
+#include <exception>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+// Rows the probe pass leaves alone: everything the job writes that is not an address.
+bool IsMarkerRow(std::string_view text)
+{
+    return text == kLinksHeading || text == kImagesHeading || text == kSeparator ||
+           text == kUnableToGetLinks || text == kNoLinksOrImages || text == kPleaseWait;
+}
+
+// Writes rows to the sink and keeps the job's own copy of their texts for the probe pass.
+class RowWriter
+{
+public:
+    explicit RowWriter(ResultsSink& sink)
+        : m_sink(sink)
+    {}
+
+    void RemoveAll()
+    {
+        m_sink.RemoveAllRows();
+        m_texts.clear();
+    }
+    void Append(std::string_view text, ListImage image)
+    {
+        m_texts.emplace_back(text);
+        m_sink.AppendRow(m_texts.back(), image);
+    }
+    void AppendBlock(std::string_view heading, const LinkList& addresses)
+    {
+        Append(heading, ListImage::Heading);
+        for (const std::string& address : addresses) {
+            Append(address, ListImage::Address);
+        }
+    }
+    [[nodiscard]] const std::vector<std::string>& Texts() const { return m_texts; }
+
+private:
+    ResultsSink& m_sink;
+    std::vector<std::string> m_texts;
+};
+
+ProbeOptions ProbeOptionsFor(const CheckOptions& options, const std::stop_token& stop)
+{
+    ProbeOptions probe;
+    probe.connectTimeout = options.timeout;
+    probe.receiveTimeout = options.timeout;
+    probe.stopToken = stop;
+    return probe;
+}
+
+// Marks one probed row; false when the check was stopped, since a cancelled probe proves nothing.
+bool Mark(ResultsSink& sink,
+          std::size_t row,
+          const ProbeResult& result,
+          CheckOutcome& outcome,
+          const std::stop_token& stop)
+{
+    if (stop.stop_requested()) {
+        return false;
+    }
+    ++outcome.probedCount;
+    if (!result.alive) {
+        ++outcome.brokenCount;
+    }
+    sink.SetRowImage(row, result.alive ? ListImage::Address : ListImage::Broken, result);
+    return true;
+}
+
+void ProbeOneByOne(const std::vector<std::string>& rows,
+                   ResultsSink& sink,
+                   const ProbeOptions& probeOptions,
+                   CheckOutcome& outcome)
+{
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (IsMarkerRow(rows[row])) {
+            continue;
+        }
+        if (!Mark(sink, row, ProbeLink(rows[row], probeOptions), outcome, probeOptions.stopToken)) {
+            return;
+        }
+    }
+}
+
+// Probes each distinct address once, concurrently, and marks every row that holds it.
+void ProbeTogether(const std::vector<std::string>& rows,
+                   ResultsSink& sink,
+                   int jobs,
+                   const ProbeOptions& probeOptions,
+                   CheckOutcome& outcome)
+{
+    std::vector<std::string> addresses;
+    std::vector<std::vector<std::size_t>> rowsOf;
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (IsMarkerRow(rows[row])) {
+            continue;
+        }
+        const auto [found, added] = indexOf.try_emplace(rows[row], addresses.size());
+        if (added) {
+            addresses.push_back(rows[row]);
+            rowsOf.emplace_back();
+        }
+        rowsOf[found->second].push_back(row);
+    }
+    ParallelProber(jobs, probeOptions).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
+        for (const std::size_t row : rowsOf[index]) {
+            if (!Mark(sink, row, result, outcome, probeOptions.stopToken)) {
+                return;
+            }
+        }
+    });
+}
+
+void RunCheckSteps(const std::string& typedAddress,
+                   ResultsSink& sink,
+                   const CheckOptions& options,
+                   const std::stop_token& stop,
+                   CheckOutcome& outcome)
+{
+    outcome.address = NormaliseAddress(typedAddress);
+    LinkCollector collector;
+    collector.SetUrl(outcome.address);
+    collector.stopToken = stop;
+    collector.connectTimeout = static_cast<std::uint32_t>(options.timeout.count());
+    collector.receiveTimeout = static_cast<std::uint32_t>(options.timeout.count());
+    LinkList links;
+    LinkList images;
+
+    sink.BeginWaitCursor();
+    collector.Parse(links, images);
+    sink.EndWaitCursor();
+    if (stop.stop_requested()) {
+        return;
+    }
+
+    RowWriter writer(sink);
+    if (collector.failed) {
+        writer.RemoveAll();
+        writer.Append(kUnableToGetLinks, ListImage::Failure);
+        return;
+    }
+    outcome.fetched = true;
+    writer.RemoveAll();
+    if (links.IsEmpty() && images.IsEmpty()) {
+        writer.Append(kNoLinksOrImages, ListImage::Heading);
+        return;
+    }
+    if (!links.IsEmpty()) {
+        writer.AppendBlock(kLinksHeading, links);
+    }
+    if (!images.IsEmpty()) {
+        if (!links.IsEmpty()) {
+            writer.Append(kSeparator, ListImage::None);
+        }
+        writer.AppendBlock(kImagesHeading, images);
+    }
+
+    const ProbeOptions probeOptions = ProbeOptionsFor(options, stop);
+    if (options.jobs <= 1) {
+        ProbeOneByOne(writer.Texts(), sink, probeOptions, outcome);
+    } else {
+        ProbeTogether(writer.Texts(), sink, options.jobs, probeOptions, outcome);
+    }
+}
+
+} // namespace
+
+CheckOutcome RunCheck(const std::string& typedAddress,
+                      ResultsSink& sink,
+                      const CheckOptions& options,
+                      std::stop_token stop)
+{
+    CheckOutcome outcome;
+    try {
+        RunCheckSteps(typedAddress, sink, options, stop, outcome);
+    } catch (const std::exception&) {
+        // Out of memory on a hostile page: the list keeps what was written; nothing escapes the job.
+    }
+    outcome.stopped = stop.stop_requested();
+    return outcome;
+}
+
+} // namespace quorvane

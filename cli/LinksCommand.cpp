@@ -1,0 +1,89 @@
+#include "cli/Cli.h"
+#include "cli/CommandContext.h"
+#include "cli/Json.h"
+#include "reader/LinkCollector.h"
+#include "reader/LinkList.h"
+#include "reader/NormaliseAddress.h"
+#include "reader/TextScan.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace quorvane::cli {
+
+namespace {
+
+struct LinksArguments
+{
+    std::string format = "text";
+    std::string address;
+};
+
+void PrintBlock(std::ostream& out, const char* heading, const LinkList& list)
+{
+    out << heading << '\n';
+    for (const std::string& entry : list) {
+        out << entry << '\n';
+    }
+}
+
+int RunLinks(const LinksArguments& arguments, CommandContext& context)
+{
+    const std::string address = NormaliseAddress(arguments.address);
+    LinkCollector collector;
+    collector.SetUrl(address);
+    collector.stopToken = context.stop;
+    LinkList links;
+    LinkList images;
+    collector.Parse(links, images);
+    const bool fetched = !collector.failed;
+    if (arguments.format == "json") {
+        const nlohmann::ordered_json result{{"address", address},
+                                            {"finalAddress", collector.finalAddress},
+                                            {"fetched", fetched},
+                                            {"error", collector.errorText},
+                                            {"links", links.Entries()},
+                                            {"images", images.Entries()}};
+        context.out << JsonLine(result) << '\n';
+    } else if (fetched) {
+        PrintBlock(context.out, "Links Detected:", links);
+        context.out << '\n';
+        PrintBlock(context.out, "Images Detected:", images);
+    }
+    context.out.flush();
+    if (!fetched) {
+        context.err << "quorvane-cli: " << collector.errorText;
+        if (!collector.statusText.empty()) {
+            context.err << " (" << collector.statusText << ')';
+        }
+        context.err << '\n';
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+std::string RejectBlank(const std::string& address)
+{
+    return std::all_of(address.begin(), address.end(), IsBlank) ? "the address is empty" : "";
+}
+
+} // namespace
+
+void AddLinksCommand(CLI::App& app, CommandContext& context)
+{
+    auto arguments = std::make_shared<LinksArguments>();
+    CLI::App* links =
+        app.add_subcommand("links", "List the links and images of a page as absolute addresses");
+    links->add_option("--format", arguments->format, "Output format")->check(CLI::IsMember({"text", "json"}));
+    links
+        ->add_option(
+            "ADDRESS", arguments->address, "Address of the page; http:// is added when it has no scheme")
+        ->required()
+        ->check(RejectBlank);
+    links->callback([arguments, &context] { context.exitStatus = RunLinks(*arguments, context); });
+}
+
+} // namespace quorvane::cli

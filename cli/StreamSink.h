@@ -1,0 +1,51 @@
+#pragma once
+
+#include "check/ResultsSink.h"
+#include "http/IsLinkAlive.h"
+
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvane::cli {
+
+// Collects a check's rows for printing at the end, and shows a progress line on a terminal while
+// the probes run. Called on the check's thread only.
+class StreamSink : public ResultsSink
+{
+public:
+    struct Row
+    {
+        std::string text;
+        ListImage image;
+        std::optional<ProbeResult> probe;
+    };
+
+    // `progress` receives the progress line; null shows none.
+    explicit StreamSink(std::ostream* progress);
+
+    void RemoveAllRows() override;
+    void AppendRow(const std::string& text, ListImage image) override;
+    void SetRowImage(std::size_t row, ListImage image, const ProbeResult& probe) override;
+
+    [[nodiscard]] const std::vector<Row>& Rows() const { return m_rows; }
+    // Clears the progress line, if one is shown.
+    void EndProgress();
+
+    // One row as text: its state, a tab, and its text.
+    static void PrintText(std::ostream& out, const std::vector<Row>& rows);
+    // The whole list as one JSON object on one line.
+    static void PrintJson(std::ostream& out, const std::string& address, const std::vector<Row>& rows);
+
+private:
+    std::ostream* m_progress;
+    std::vector<Row> m_rows;
+    std::size_t m_addressRows = 0;
+    std::size_t m_probed = 0;
+    std::size_t m_broken = 0;
+    bool m_progressShown = false;
+};
+
+} // namespace quorvane::cli

@@ -1,0 +1,189 @@
+#include "reader/LinkResolver.h"
+
+#include "reader/TextScan.h"
+
+#include <string_view>
+
+namespace quorvane {
+
+namespace {
+
+// Browsers drop tabs and line breaks anywhere in an address and control bytes and spaces at its ends.
+std::string CleanReference(std::string_view value)
+{
+    while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ') {
+        value.remove_prefix(1);
+    }
+    while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ') {
+        value.remove_suffix(1);
+    }
+    std::string cleaned;
+    cleaned.reserve(value.size());
+    for (const char byte : value) {
+        if (byte != '\t' && byte != '\n' && byte != '\r') {
+            cleaned += byte;
+        }
+    }
+    return cleaned;
+}
+
+// The scheme of a reference (letters, digits, "+", "-", "." after a leading letter, up to ":"),
+// or empty when it has none and is relative.
+std::string_view SchemeOf(std::string_view value)
+{
+    const auto isAlpha = [](char byte) {
+        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    };
+    if (value.empty() || !isAlpha(value.front())) {
+        return {};
+    }
+    for (std::size_t i = 1; i < value.size(); ++i) {
+        const char byte = value[i];
+        if (byte == ':') {
+            return value.substr(0, i);
+        }
+        if (!isAlpha(byte) && !(byte >= '0' && byte <= '9') && byte != '+' && byte != '-' && byte != '.') {
+            break;
+        }
+    }
+    return {};
+}
+
+bool IsWebScheme(std::string_view scheme)
+{
+    return (scheme.size() == 4 && FindNoCase(scheme, "http", 0) == 0) ||
+           (scheme.size() == 5 && FindNoCase(scheme, "https", 0) == 0);
+}
+
+// Percent-encodes what a browser encodes before it sends an address and the URL parser would
+// otherwise reject or pass on raw: blanks, control bytes, non-ASCII bytes, quotes and angle brackets.
+std::string EncodeUnsafeBytes(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(value.size());
+    for (const char byte : value) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code <= ' ' || code >= 0x7F || byte == '"' || byte == '<' || byte == '>' || byte == '`') {
+            encoded += '%';
+            encoded += kHex[code >> 4];
+            encoded += kHex[code & 0x0F];
+        } else {
+            encoded += byte;
+        }
+    }
+    return encoded;
+}
+
+std::optional<std::string> UrlText(CURLU* url)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, CURLUPART_URL, &text, CURLU_NO_DEFAULT_PORT) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const net::CurlText owned(text);
+    return std::string(owned.get());
+}
+
+// The URL of `reference` resolved against `base`, or parsed alone when `base` is null; null when
+// libcurl cannot parse it.
+net::UrlHandle ParseReference(CURLU* base, const std::string& reference)
+{
+    net::UrlHandle url(base != nullptr ? curl_url_dup(base) : curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, reference.c_str(), 0) != CURLUE_OK) {
+        return nullptr;
+    }
+    return url;
+}
+
+} // namespace
+
+LinkResolver::LinkResolver(const std::string& pageAddress)
+{
+    Rebase(pageAddress);
+}
+
+bool LinkResolver::SetBase(const std::string& reference)
+{
+    const std::string cleaned = CleanReference(reference);
+    const std::string_view scheme = SchemeOf(cleaned);
+    if (!scheme.empty() && !IsWebScheme(scheme)) {
+        return false;
+    }
+    std::string absolute = cleaned;
+    if (m_base) {
+        if (cleaned.empty() || cleaned.front() == '#') {
+            return false;
+        }
+        const net::UrlHandle url = ParseReference(m_base.get(), EncodeUnsafeBytes(cleaned));
+        const std::optional<std::string> text = url ? UrlText(url.get()) : std::nullopt;
+        if (!text) {
+            return false;
+        }
+        absolute = *text;
+    }
+    if (!Rebase(absolute)) {
+        return false;
+    }
+    m_resolved.clear();
+    return true;
+}
+
+bool LinkResolver::Rebase(const std::string& reference)
+{
+    net::UrlHandle url = ParseReference(nullptr, EncodeUnsafeBytes(CleanReference(reference)));
+    if (!url) {
+        return false;
+    }
+    char* scheme = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+        return false;
+    }
+    const net::CurlText ownedScheme(scheme);
+    // Relative references never carry the base's fragment, and libcurl would keep it.
+    if (!IsWebScheme(ownedScheme.get()) ||
+        curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
+        return false;
+    }
+    std::optional<std::string> text = UrlText(url.get());
+    if (!text) {
+        return false;
+    }
+    m_base = std::move(url);
+    m_baseText = std::move(*text);
+    return true;
+}
+
+std::optional<std::string> LinkResolver::Resolve(const std::string& value)
+{
+    const auto known = m_resolved.find(value);
+    if (known != m_resolved.end()) {
+        return known->second;
+    }
+    std::optional<std::string> resolved = ResolveNew(value);
+    m_resolved.emplace(value, resolved);
+    return resolved;
+}
+
+std::optional<std::string> LinkResolver::ResolveNew(const std::string& value) const
+{
+    const std::string cleaned = CleanReference(value);
+    const std::string_view scheme = SchemeOf(cleaned);
+    if (!scheme.empty() && !IsWebScheme(scheme)) {
+        return std::nullopt;
+    }
+    if (!m_base && cleaned.empty()) {
+        return std::nullopt;
+    }
+    // libcurl resolves these two against the base's directory; a browser keeps the whole base.
+    if (m_base && cleaned.empty()) {
+        return m_baseText;
+    }
+    const bool fragmentOnly = m_base && cleaned.front() == '#';
+    const std::string reference = EncodeUnsafeBytes(fragmentOnly ? m_baseText + cleaned : cleaned);
+    const net::UrlHandle url = ParseReference(fragmentOnly ? nullptr : m_base.get(), reference);
+    std::optional<std::string> text = url ? UrlText(url.get()) : std::nullopt;
+    return text ? std::move(text) : std::optional<std::string>(cleaned);
+}
+
+} // namespace quorvane

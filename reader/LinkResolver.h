@@ -1,0 +1,42 @@
+#pragma once
+
+#include "net/CurlHandles.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace quorvane {
+
+// Makes the values of one page absolute as a browser does, with libcurl's URL parser: against the
+// page's address, or against its base once one is set. Remembers the answer for each value, since
+// pages repeat their links. Lives for one extraction, on the thread that runs it.
+class LinkResolver
+{
+public:
+    // `pageAddress` is where the page came from, after redirects. Without an http or https address
+    // there is no base, and only absolute values resolve.
+    explicit LinkResolver(const std::string& pageAddress);
+
+    // Makes `reference`, resolved against the current base, the base of the values that follow.
+    // Ignored unless it resolves to an http or https address; true when the base changed.
+    bool SetBase(const std::string& reference);
+
+    // The address to list for one trimmed and decoded value. Nothing when the value names a scheme
+    // other than http and https, or is empty without a base. A value that cannot be parsed as a
+    // reference comes back as written, so that its probe reports it.
+    [[nodiscard]] std::optional<std::string> Resolve(const std::string& value);
+
+    // The current base, without fragment; empty when there is none.
+    [[nodiscard]] const std::string& Base() const { return m_baseText; }
+
+private:
+    [[nodiscard]] std::optional<std::string> ResolveNew(const std::string& value) const;
+    bool Rebase(const std::string& reference);
+
+    net::UrlHandle m_base;
+    std::string m_baseText;
+    std::unordered_map<std::string, std::optional<std::string>> m_resolved;
+};
+
+} // namespace quorvane

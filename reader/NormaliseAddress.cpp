@@ -1,0 +1,23 @@
+#include "reader/NormaliseAddress.h"
+
+#include "reader/TextScan.h"
+
+namespace quorvane {
+
+std::string NormaliseAddress(std::string_view typed)
+{
+    while (!typed.empty() && IsBlank(typed.front())) {
+        typed.remove_prefix(1);
+    }
+    while (!typed.empty() && IsBlank(typed.back())) {
+        typed.remove_suffix(1);
+    }
+    for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (FindNoCase(typed.substr(0, scheme.size()), scheme, 0) == 0) {
+            return std::string(scheme) + std::string(typed.substr(scheme.size()));
+        }
+    }
+    return "http://" + std::string(typed);
+}
+
+} // namespace quorvane

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+class LinkList;
+class LinkResolver;
+class StatusWindow;
+
+// Downloads pages in a loop driven by virtual hooks, keeps the text of the last one with its
+// failure flag and error text, and scans that text for links and images. Subclasses supply the
+// address to fetch. Lives on the thread that runs it; nothing in it is shared.
+class PageReader
+{
+public:
+    PageReader() = default;
+    virtual ~PageReader() = default;
+    PageReader(const PageReader&) = delete;
+    PageReader& operator=(const PageReader&) = delete;
+
+    // Fetches the address that NextAddress supplies, and again while HasMore asks for more;
+    // afterwards `failed` and `errorText` describe the last fetch.
+    void Run();
+    // Downloads one address into `pageText`; the outcome is left in `failed` and `errorText`.
+    void Fetch(std::string pageAddress);
+
+    // Cursor operations on `pageText`. Every one of them scans to the text's last byte.
+    void ResetCursor() { cursor = 0; }
+    // Moves the cursor just past the next occurrence of `token` (ASCII case ignored); false when
+    // there is none, and the cursor stays.
+    bool FindNext(std::string_view token);
+    // The text from the cursor up to the next `token`, and the cursor moved past it; false when
+    // there is no further `token`, and neither `out` nor the cursor change.
+    bool ExtractUntil(std::string_view token, std::string& out);
+    // The text from the cursor to the end.
+    void ExtractRest(std::string& out) const;
+
+    // Removes every "<!--" ... "-->" block from `pageText`; an unclosed one hides the rest.
+    void StripComments();
+    // Removes every "<script" ... "/script>" block from `pageText`; an unclosed one hides the rest.
+    void StripScripts();
+
+    // Appends the page's links (href values) and images (src values) that are not yet listed,
+    // absolute and in page order. `pageText` is the same afterwards and the cursor is 0.
+    void ExtractLinks(LinkList& links, LinkList& images);
+
+    bool failed = false;
+    std::size_t cursor = 0;
+    // Sent as the agent name of the transport's session; empty sends the program's own.
+    std::string agent;
+    std::string pageText;
+    std::string errorText;
+    std::string address;
+    // Where the transport shows its progress; owned by whoever sets it.
+    StatusWindow* statusWindow = nullptr;
+    // When the last Run began, in seconds since 1970.
+    std::time_t startTime = 0;
+
+    // The address that answered the last fetch, after redirects; values resolve against it.
+    std::string finalAddress;
+    // The transport's last status line; after a failed download it tells why.
+    std::string statusText;
+    // Ends a running fetch within a fraction of a second.
+    std::stop_token stopToken;
+    // Milliseconds allowed for connecting and without data; 0 keeps the transport's defaults.
+    std::uint32_t connectTimeout = 0;
+    std::uint32_t receiveTimeout = 0;
+
+protected:
+    // Puts the address to fetch next into `out`.
+    virtual void NextAddress(std::string& out) = 0;
+    // True to fetch through the direct client instead of the resource provider.
+    virtual bool UseDirectTransport() { return false; }
+    // The form data the direct client posts; none by default.
+    virtual void GetPostData(std::string& data) { static_cast<void>(data); }
+    // True to fetch once more after the page just fetched.
+    virtual bool HasMore() { return false; }
+    // Called after every fetch, whatever its outcome.
+    virtual void OnPageFetched() {}
+
+    // The fetch through the direct client.
+    void FetchDirect(const std::string& pageAddress);
+
+private:
+    void StripBlocks(std::string_view startMarker, std::string_view endMarker);
+    // Lists the values that follow `attribute` and an opening quote, until a value stays unclosed.
+    void CollectValues(std::string_view attribute, LinkList& list, LinkResolver& resolver);
+};
+
+} // namespace quorvane

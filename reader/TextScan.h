@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// Marker searches and value clean-up used while scanning a page's text. Pure byte operations.
+
+// Returned by FindNoCase when the token does not occur.
+inline constexpr std::size_t kNotFound = std::string_view::npos;
+
+// The first position at or after `start` where `token` occurs in `text`, ignoring the case of
+// ASCII letters only; kNotFound when it does not occur.
+[[nodiscard]] std::size_t FindNoCase(std::string_view text, std::string_view token, std::size_t start);
+
+// True for the bytes a link value is trimmed of: space, tab, line feed, vertical tab, form feed,
+// carriage return.
+[[nodiscard]] constexpr bool IsBlank(char byte)
+{
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// Trims blanks at both ends, then turns every line feed left inside into a space.
+void NormaliseLink(std::string& value);
+
+// Decodes &amp; &lt; &gt; &quot; &apos; &#NN; and &#xHH; once, from left to right; every other
+// ampersand stays as written. Numeric references become UTF-8; an invalid code point becomes U+FFFD.
+void DecodeCharacterReferences(std::string& value);
+
+// The href value of the first <base> tag that has one, as written between its quotes (or unquoted);
+// nothing when no base tag carries an href.
+[[nodiscard]] std::optional<std::string> FindBaseHref(std::string_view text);
+
+} // namespace quorvane

@@ -1,0 +1,104 @@
+#include "tests/cli/CliRun.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace quorvane::cli {
+namespace {
+
+using quorvane::test::LoopbackServer;
+using quorvane::test::Reply;
+
+class CheckCommandTest : public testing::Test
+{
+protected:
+    CheckCommandTest()
+    {
+        m_server.Route(
+            "/page.html",
+            Reply::Html(200, "<a href=\"ok.html\">ok</a><a href=\"old\">old</a><img src=\"gone.png\">"));
+        m_server.Route("/fine.html", Reply::Html(200, "<a href=\"ok.html\">ok</a>"));
+        m_server.Route("/ok.html", Reply::Html(200, "ok"));
+        m_server.Route("/old", Reply::Redirect(301, "/ok.html"));
+    }
+
+    LoopbackServer m_server;
+};
+
+TEST_F(CheckCommandTest, TextListsEachRowWithItsState)
+{
+    for (const char* jobs : {"1", "16"}) {
+        const test::CliRun run = test::RunInProcess({"check", "--jobs", jobs, m_server.Url("/page.html")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out,
+                  "heading\tLinks Detected:\n"
+                  "ok\t" +
+                      m_server.Url("/ok.html") + "\n" + "ok\t" + m_server.Url("/old") + "\n" +
+                      "\t\n"
+                      "heading\tImages Detected:\n"
+                      "broken\t" +
+                      m_server.Url("/gone.png") + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(test::RunInProcess({"check", m_server.Url("/fine.html")}).status, 0);
+}
+
+TEST_F(CheckCommandTest, JsonCarriesStatusErrorAndFinalAddress)
+{
+    const std::string refused = quorvane::test::RefusedUrl("/");
+    m_server.Route("/mixed.html", Reply::Html(200, "<a href=\"old\">x</a><a href=\"" + refused + "\">y</a>"));
+    const test::CliRun run = test::RunInProcess({"check", "--format", "json", m_server.Url("/mixed.html")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "{\"address\":\"" + m_server.Url("/mixed.html") + "\",\"rows\":[" +
+                  "{\"text\":\"Links Detected:\",\"image\":2}," + "{\"text\":\"" + m_server.Url("/old") +
+                  "\",\"image\":1,\"status\":200,\"finalAddress\":\"" + m_server.Url("/ok.html") + "\"}," +
+                  "{\"text\":\"" + refused +
+                  "\",\"image\":0,\"status\":0,\"error\":\"A connection with the server could not be "
+                  "established\"}" +
+                  "]}\n");
+}
+
+TEST_F(CheckCommandTest, PageThatCannotBeFetchedFails)
+{
+    const test::CliRun run = test::RunInProcess({"check", "--format", "json", m_server.Url("/missing.html")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "{\"address\":\"" + m_server.Url("/missing.html") +
+                  "\",\"rows\":[{\"text\":\"Unable to Get Links at URL...\",\"image\":3}]}\n");
+}
+
+TEST_F(CheckCommandTest, BadUsageAndStop)
+{
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"check"},
+                                                                       {"check", "--jobs", "0", "x"},
+                                                                       {"check", "--format", "csv", "x"},
+                                                                       {"check", "a", "b"}}) {
+        EXPECT_EQ(test::RunInProcess(arguments).status, 2);
+    }
+
+    m_server.RouteStall("/stall");
+    m_server.Route("/waits.html", Reply::Html(200, "<a href=\"stall\">s</a>"));
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        while (m_server.Hits("/stall") == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        stop.request_stop();
+    });
+    const test::CliRun run = test::RunInProcess({"check", m_server.Url("/waits.html")}, stop.get_token());
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(CheckCommandTest, BuiltProgramChecksAPage)
+{
+    EXPECT_EQ(test::RunBuiltProgram("check --quiet " + m_server.Url("/fine.html")), 0);
+    EXPECT_EQ(test::RunBuiltProgram("check --quiet " + m_server.Url("/page.html")), 1);
+}
+
+} // namespace
+} // namespace quorvane::cli

@@ -1,0 +1,198 @@
+#include "check/CheckJob.h"
+
+#include "check/MarkerTexts.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace quorvane {
+namespace {
+
+using test::LoopbackServer;
+using test::RecordingSink;
+using test::Reply;
+
+struct ExpectedRow
+{
+    std::string text;
+    ListImage image;
+};
+
+std::vector<ExpectedRow> RowsOf(const RecordingSink& sink)
+{
+    std::vector<ExpectedRow> rows;
+    for (const auto& row : sink.Rows()) {
+        rows.push_back({row.text, row.image});
+    }
+    return rows;
+}
+
+bool operator==(const ExpectedRow& a, const ExpectedRow& b)
+{
+    return a.text == b.text && a.image == b.image;
+}
+
+void PrintTo(const ExpectedRow& row, std::ostream* out)
+{
+    *out << '"' << row.text << "\" " << static_cast<int>(row.image);
+}
+
+// A small site: pages with links only, images only, both, neither; some targets missing.
+class CheckJobTest : public testing::Test
+{
+protected:
+    CheckJobTest()
+    {
+        m_server.Route("/both.html",
+                       Reply::Html(200,
+                                   "<a href=\"ok.html\">ok</a> <a href=\"missing.html\">gone</a>"
+                                   "<img src=\"logo.gif\"><img src=\"ok.html\"> <a href=\"moved\">m</a>"));
+        m_server.Route("/links.html", Reply::Html(200, "<a href='ok.html'>ok</a>"));
+        m_server.Route("/images.html", Reply::Html(200, "<img src=\"missing.gif\">"));
+        m_server.Route("/plain.html", Reply::Html(200, "<p>Nothing to follow here.</p>"));
+        m_server.Route("/ok.html", Reply::Html(200, "ok"));
+        m_server.Route("/logo.gif", Reply{200, "GIF89a", "image/gif", {}});
+        m_server.Route("/moved", Reply::Redirect(301, "/ok.html"));
+    }
+
+    std::string Url(const std::string& path) const { return m_server.Url(path); }
+
+    LoopbackServer m_server;
+};
+
+TEST_F(CheckJobTest, RowsAndMarksFollowThePage)
+{
+    struct Case
+    {
+        const char* page;
+        std::vector<ExpectedRow> rows;
+    };
+    const std::vector<Case> cases = {
+        {"/both.html",
+         {{std::string(kLinksHeading), ListImage::Heading},
+          {Url("/ok.html"), ListImage::Address},
+          {Url("/missing.html"), ListImage::Broken},
+          {Url("/moved"), ListImage::Address},
+          {std::string(kSeparator), ListImage::None},
+          {std::string(kImagesHeading), ListImage::Heading},
+          {Url("/logo.gif"), ListImage::Address},
+          {Url("/ok.html"), ListImage::Address}}},
+        {"/links.html",
+         {{std::string(kLinksHeading), ListImage::Heading}, {Url("/ok.html"), ListImage::Address}}},
+        {"/images.html",
+         {{std::string(kImagesHeading), ListImage::Heading}, {Url("/missing.gif"), ListImage::Broken}}},
+        {"/plain.html", {{std::string(kNoLinksOrImages), ListImage::Heading}}},
+        {"/nowhere.html", {{std::string(kUnableToGetLinks), ListImage::Failure}}},
+    };
+    for (const int jobs : {1, 16}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.page) + " jobs " + std::to_string(jobs));
+            RecordingSink sink;
+            CheckOptions options;
+            options.jobs = jobs;
+            const CheckOutcome outcome = RunCheck(Url(c.page), sink, options, {});
+            EXPECT_EQ(RowsOf(sink), c.rows);
+            EXPECT_EQ(outcome.address, Url(c.page));
+            EXPECT_FALSE(outcome.stopped);
+        }
+    }
+}
+
+TEST_F(CheckJobTest, ListIsEmptiedOnceRightBeforeTheFirstRowAfterTheWait)
+{
+    RecordingSink sink;
+    (void)RunCheck(Url("/links.html"), sink, {}, {});
+    const std::vector<std::string> expected = {
+        "wait", "ready", "remove", "append Links Detected:", "append " + Url("/ok.html"), "mark 1"};
+    EXPECT_EQ(sink.Calls(), expected);
+}
+
+TEST_F(CheckJobTest, NothingIsProbedWhenThereIsNothingToProbe)
+{
+    for (const char* page : {"/nowhere.html", "/plain.html"}) {
+        RecordingSink sink;
+        const CheckOutcome outcome = RunCheck(Url(page), sink, {}, {});
+        EXPECT_EQ(outcome.probedCount, 0u);
+        EXPECT_EQ(outcome.fetched, std::string(page) == "/plain.html");
+    }
+    EXPECT_EQ(m_server.Hits("/ok.html"), 0);
+}
+
+TEST_F(CheckJobTest, AddressInBothBlocksIsMarkedInBoth)
+{
+    m_server.Route("/twice.html", Reply::Html(200, "<a href=\"gone.png\">x</a><img src=\"gone.png\">"));
+    for (const int jobs : {1, 8}) {
+        RecordingSink sink;
+        CheckOptions options;
+        options.jobs = jobs;
+        const CheckOutcome outcome = RunCheck(Url("/twice.html"), sink, options, {});
+        const auto rows = sink.Rows();
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[1].image, ListImage::Broken);
+        EXPECT_EQ(rows[4].image, ListImage::Broken);
+        EXPECT_EQ(outcome.brokenCount, 2u);
+    }
+    // One probe per row one by one; one per distinct address in parallel.
+    EXPECT_EQ(m_server.Hits("/gone.png"), 3);
+}
+
+TEST_F(CheckJobTest, TypedAddressIsNormalised)
+{
+    RecordingSink sink;
+    const std::string typed = "  " + Url("/links.html").substr(std::string("http://").size()) + " ";
+    const CheckOutcome outcome = RunCheck(typed, sink, {}, {});
+    EXPECT_EQ(outcome.address, Url("/links.html"));
+    EXPECT_TRUE(outcome.fetched);
+}
+
+TEST_F(CheckJobTest, StoppedJobReturnsAtOnceAndWritesNothingMore)
+{
+    m_server.RouteStall("/stall");
+    m_server.Route("/slow.html",
+                   Reply::Html(200, "<a href=\"ok.html\">a</a><a href=\"stall\">b</a><a href=\"x\">c</a>"));
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        RecordingSink sink;
+        std::stop_source stop;
+        CheckOptions options;
+        options.jobs = jobs;
+        const int stallsBefore = m_server.Hits("/stall");
+        std::jthread job([&] { (void)RunCheck(Url("/slow.html"), sink, options, stop.get_token()); });
+        // Wait until the probe of the stalled address is under way.
+        while (m_server.Hits("/stall") == stallsBefore) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        stop.request_stop();
+        job.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        // Nothing was marked for the stalled probe that the stop cut short.
+        const auto rows = sink.Rows();
+        ASSERT_EQ(rows.size(), 4u) << testing::PrintToString(sink.Calls());
+        EXPECT_EQ(rows[2].probed, false);
+        const auto callsAtReturn = sink.Calls().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(sink.Calls().size(), callsAtReturn);
+    }
+}
+
+TEST_F(CheckJobTest, StopDuringTheFetchWritesNoRowsAtAll)
+{
+    m_server.RouteStall("/stall");
+    RecordingSink sink;
+    std::stop_source stop;
+    std::jthread job([&] { (void)RunCheck(Url("/stall"), sink, {}, stop.get_token()); });
+    while (m_server.Hits("/stall") < 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop.request_stop();
+    job.join();
+    EXPECT_EQ(sink.Calls(), (std::vector<std::string>{"wait", "ready"}));
+}
+
+} // namespace
+} // namespace quorvane
