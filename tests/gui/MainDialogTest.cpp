@@ -270,9 +270,6 @@ private slots:
 
     void ChecksAPageFromTheFieldToTheMarkedList()
     {
-#ifdef QUORVANE_STAND_IN_CHECK_JOB
-        QSKIP("the check job is not part of this build yet");
-#endif
         test::LoopbackServer server;
         const std::string ok = server.Url("/ok.html");
         const std::string missing = server.Url("/missing.html");
@@ -305,6 +302,32 @@ private slots:
         QCOMPARE(window.Model().RowToolTip(2), QStringLiteral("404 Not Found"));
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QTRY_VERIFY(!window.dialog->IsCheckRunning());
+    }
+
+    void PagesWithoutAddressesGiveOneMarkerRow_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("image");
+        QTest::newRow("nothing to list") << true << Q(kNoLinksOrImages) << int(ListImage::Heading);
+        QTest::newRow("page not fetched") << false << Q(kUnableToGetLinks) << int(ListImage::Failure);
+    }
+
+    void PagesWithoutAddressesGiveOneMarkerRow()
+    {
+        QFETCH(bool, reachable);
+        QFETCH(QString, row);
+        QFETCH(int, image);
+        test::LoopbackServer server;
+        server.Route("/plain.html", test::Reply::Html(200, "<p>no links here</p>"));
+        Window window;
+        window.dialog->SetCheckRunner(nullptr);
+        window.url->setText(Q(reachable ? server.Url("/plain.html") : test::RefusedUrl("/")));
+        QTest::mouseClick(window.checkSiteLinks, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Model().IsChecking(), 30000);
+        QCOMPARE(window.Rows(), QStringList{row});
+        QCOMPARE(int(window.Model().RowImage(0)), image);
+        QVERIFY(window.Model().RowToolTip(0).isEmpty());
     }
 
     void RowCommandsRefuseTheirRows_data()
@@ -698,9 +721,6 @@ private slots:
 
     void ClosingStopsARealCheckWaitingOnAServer()
     {
-#ifdef QUORVANE_STAND_IN_CHECK_JOB
-        QSKIP("the check job is not part of this build yet");
-#endif
         test::LoopbackServer server;
         server.RouteStall("/stall.html");
         Window window;
