@@ -3,6 +3,9 @@
 #include "check/ResultsSink.h"
 #include "ui/ResultsListModel.h"
 
+#include <string>
+#include <vector>
+
 namespace quorvane::ui {
 
 // The window's side of a check's results sink. Lives on the check's worker thread and forwards
