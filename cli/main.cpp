@@ -2,7 +2,6 @@
 #include "net/CurlGlobal.h"
 
 #include <csignal>
-#include <ctime>
 #include <iostream>
 #include <pthread.h>
 #include <stop_token>
@@ -11,8 +10,9 @@
 
 namespace {
 
-// Turns Ctrl-C into a stop request. The signal is blocked in every thread and taken here with
-// sigtimedwait, so no signal handler has to touch the stop state.
+// Turns Ctrl-C into a stop request. The signals are blocked in every thread and taken here with
+// sigwait, so no signal handler has to touch the stop state. SIGUSR1 only wakes the watcher
+// when the program ends.
 class InterruptWatcher
 {
 public:
@@ -21,17 +21,19 @@ public:
         sigemptyset(&m_signals);
         sigaddset(&m_signals, SIGINT);
         sigaddset(&m_signals, SIGTERM);
+        sigaddset(&m_signals, SIGUSR1);
         pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
-        m_thread = std::jthread([this, &stop](std::stop_token ending) {
-            const timespec tick{0, 100'000'000};
-            while (!ending.stop_requested()) {
-                if (sigtimedwait(&m_signals, nullptr, &tick) > 0) {
-                    stop.request_stop();
-                    return;
-                }
+        m_thread = std::jthread([this, &stop] {
+            int signal = 0;
+            if (sigwait(&m_signals, &signal) == 0 && signal != SIGUSR1) {
+                stop.request_stop();
             }
         });
     }
+
+    ~InterruptWatcher() { pthread_kill(m_thread.native_handle(), SIGUSR1); }
+    InterruptWatcher(const InterruptWatcher&) = delete;
+    InterruptWatcher& operator=(const InterruptWatcher&) = delete;
 
 private:
     sigset_t m_signals{};

@@ -1,3 +1,4 @@
+#include "http/DirectHttpClient.h"
 #include "reader/PageReader.h"
 
 #include <cstdio>
@@ -6,12 +7,32 @@ namespace quorvane {
 
 void PageReader::FetchDirect(const std::string& pageAddress)
 {
-    static_cast<void>(pageAddress);
-    // The direct client is not built yet: report the fetch as failed, without a status.
-    char text[64];
-    std::snprintf(text, sizeof text, "Error %d fetching resource", 0);
-    failed = true;
-    errorText = text;
+    std::string postData;
+    GetPostData(postData);
+    DirectHttpClient client;
+    client.stopToken = stopToken;
+    if (connectTimeout != 0) {
+        client.connectTimeout = std::chrono::milliseconds(connectTimeout);
+    }
+    if (receiveTimeout != 0) {
+        client.receiveTimeout = std::chrono::milliseconds(receiveTimeout);
+    }
+    // An owner that names no agent keeps the client's own.
+    if (!agent.empty()) {
+        client.SetAgent(agent);
+    }
+    const char* body = client.Request(pageAddress.c_str(), true, postData.c_str(), -1);
+    // The body keeps every byte, NUL bytes included; a failed request leaves the page empty.
+    pageText = body != nullptr ? std::move(client.responseBuffer) : std::string();
+    finalAddress = pageAddress;
+    statusText = client.lastErrorText;
+    const int status = client.GetStatusCode();
+    if (status / 100 != 2) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Error %d fetching resource", status);
+        failed = true;
+        errorText = text;
+    }
 }
 
 } // namespace quorvane

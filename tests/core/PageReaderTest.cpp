@@ -26,7 +26,6 @@ public:
     {}
 
     std::vector<std::string> calls;
-    bool direct = false;
 
 protected:
     void NextAddress(std::string& out) override
@@ -36,7 +35,6 @@ protected:
     }
     bool HasMore() override { return m_next < m_addresses.size(); }
     void OnPageFetched() override { calls.push_back("fetched failed=" + std::to_string(failed)); }
-    bool UseDirectTransport() override { return direct; }
 
 private:
     std::vector<std::string> m_addresses;
@@ -152,18 +150,6 @@ TEST(PageReader, StopEndsAStalledFetchLongBeforeTheTimeOut)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_TRUE(reader.failed);
     EXPECT_EQ(reader.statusText, "The operation was canceled");
-}
-
-TEST(PageReader, DirectTransportIsChosenByItsHook)
-{
-    LoopbackServer server;
-    server.Route("/ok", Reply::Html(200, "ok"));
-    SeriesReader reader({server.Url("/ok")});
-    reader.direct = true;
-    reader.Run();
-    EXPECT_TRUE(reader.failed);
-    EXPECT_EQ(reader.errorText, "Error 0 fetching resource");
-    EXPECT_EQ(server.Hits("/ok"), 0);
 }
 
 TEST(PageReader, CursorOperationsReachTheLastByte)
