@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+namespace quorvane::ui {
+class HyperlinkLabel;
+} // namespace quorvane::ui
+
+namespace quorvane::app {
+
+// The About box: icon, version, the maker's copyright line and web address (both clickable), OK.
+// Built anew each time it is opened.
+class AboutDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+
+private:
+    ui::HyperlinkLabel* m_webAddress = nullptr;
+    ui::HyperlinkLabel* m_notice = nullptr;
+};
+
+} // namespace quorvane::app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
+#include <QRgb>
+
+#include <array>
+
+namespace quorvane::res {
+
+// Registers the compiled-in pictures with Qt's resource system. Call once in main (and in each
+// test program) before any window is built.
+void InitResources();
+
+inline constexpr int kListImageWidth = 16;
+inline constexpr int kListImageHeight = 15;
+inline constexpr int kListImageCount = 4;
+// Teal, red 0, green 128, blue 128: the strip's background, which is transparent.
+inline constexpr QRgb kListImageMaskColour = qRgb(0, 128, 128);
+inline constexpr QPoint kHandCursorHotSpot{5, 0};
+
+inline constexpr const char* kListImageStripPath = ":/images/list-strip.png";
+inline constexpr const char* kBannerPath = ":/images/banner.png";
+inline constexpr const char* kIcon16Path = ":/images/icon-16.png";
+inline constexpr const char* kIcon32Path = ":/images/icon-32.png";
+inline constexpr const char* kHandCursorPath = ":/images/cursor-hand.png";
+
+// The four row pictures cut from the strip (red cross, cyan arrow, magenta arrow onto a bar,
+// red exclamation mark), each 16 x 15 with the mask colour made transparent.
+std::array<QPixmap, kListImageCount> LoadListImages();
+QPixmap LoadBanner();
+// The application icon at 32 x 32 and 16 x 16.
+QIcon LoadAppIcon();
+QPixmap LoadAppIconPixmap(int size);
+// The pointing hand, hot spot at the fingertip; the arrow when the picture is missing.
+QCursor LoadHandCursor();
+
+} // namespace quorvane::res

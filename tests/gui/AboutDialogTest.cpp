@@ -1,0 +1,83 @@
+#include "app/AboutDialog.h"
+
+#include "GuiTestSupport.h"
+#include "res/ResourceIds.h"
+#include "res/Site.h"
+#include "res/Version.h"
+
+#include "ui/DialogBuilder.h"
+#include "ui/HyperlinkLabel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quorvane;
+
+class AboutDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ShowsVersionAndTheMakersLines()
+    {
+        app::AboutDialog about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Quorvane"));
+        QStringList texts;
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            texts.append(label->text());
+        }
+        QVERIFY(
+            texts.contains(QStringLiteral("Quorvane Version %1").arg(QString::fromLatin1(kVersionShort))));
+        QVERIFY(texts.contains(QStringLiteral("Quorvane Version 1.3.1")));
+        auto* webAddress = about.findChild<ui::HyperlinkLabel*>(QStringLiteral("webAddress"));
+        auto* notice = about.findChild<ui::HyperlinkLabel*>(QStringLiteral("notice"));
+        QVERIFY(webAddress != nullptr && notice != nullptr);
+        QCOMPARE(ui::FindControl(about, res::kWebAddressControl), webAddress);
+        QCOMPARE(ui::FindControl(about, res::kNoticeControl), notice);
+        QCOMPARE(webAddress->text(), QStringLiteral("www.quorvane.example"));
+        QVERIFY(notice->text().contains(QStringLiteral("Copyright")));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        auto* icon = qobject_cast<QLabel*>(ui::FindControl(about, res::kUnnamedControl));
+        QCOMPARE(icon->pixmap().size(), QSize(32, 32));
+    }
+
+    void BothLabelsOpenTheLinkAddressAndTheBoxStaysOpen()
+    {
+        test::UrlRecorder browser;
+        app::AboutDialog about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QTest::mouseClick(about.findChild<ui::HyperlinkLabel*>(QStringLiteral("webAddress")), Qt::LeftButton);
+        QTest::mouseClick(about.findChild<ui::HyperlinkLabel*>(QStringLiteral("notice")), Qt::LeftButton);
+        const QUrl link(
+            QString::fromUtf8(res::kLinkAddress.data(), static_cast<qsizetype>(res::kLinkAddress.size())));
+        QCOMPARE(browser.opened, (QList<QUrl>{link, link}));
+        QVERIFY(about.isVisible());
+    }
+
+    void OkAndEscapeClose_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void OkAndEscapeClose()
+    {
+        QFETCH(bool, escape);
+        app::AboutDialog about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        if (escape) {
+            QTest::keyClick(&about, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        }
+        QVERIFY(!about.isVisible());
+        QCOMPARE(about.result(), escape ? int(QDialog::Rejected) : int(QDialog::Accepted));
+    }
+};
+
+QUORVANE_GUI_TEST_MAIN(AboutDialogTest)
+#include "AboutDialogTest.moc"

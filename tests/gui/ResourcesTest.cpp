@@ -1,0 +1,93 @@
+#include "res/Resources.h"
+
+#include "GuiTestSupport.h"
+#include "res/Menus.h"
+#include "res/ResourceIds.h"
+#include "res/Strings.h"
+
+#include <QImage>
+#include <QTest>
+
+using namespace quorvane;
+
+class ResourcesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void StripHoldsFourPicturesWithTealTransparent()
+    {
+        const QImage strip(res::kListImageStripPath);
+        QCOMPARE(strip.size(), QSize(71, 15));
+        // Columns 64 to 70 hold only the background.
+        for (int x = 64; x < 71; ++x) {
+            for (int y = 0; y < 15; ++y) {
+                QCOMPARE(strip.pixel(x, y) & RGB_MASK, res::kListImageMaskColour & RGB_MASK);
+            }
+        }
+        const auto pictures = res::LoadListImages();
+        for (int index = 0; index < res::kListImageCount; ++index) {
+            const QImage picture = pictures[static_cast<std::size_t>(index)].toImage();
+            QCOMPARE(picture.size(), QSize(16, 15));
+            int transparent = 0;
+            int opaque = 0;
+            for (int y = 0; y < 15; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    const bool teal =
+                        (strip.pixel(index * 16 + x, y) & RGB_MASK) == (res::kListImageMaskColour & RGB_MASK);
+                    QCOMPARE(qAlpha(picture.pixel(x, y)), teal ? 0 : 255);
+                    ++(teal ? transparent : opaque);
+                }
+            }
+            QVERIFY2(transparent > 0 && opaque > 0, qPrintable(QString::number(index)));
+        }
+    }
+
+    void PicturesHaveTheirSizes()
+    {
+        QCOMPARE(res::LoadBanner().size(), QSize(612, 107));
+        QCOMPARE(res::LoadAppIconPixmap(32).size(), QSize(32, 32));
+        QCOMPARE(res::LoadAppIconPixmap(16).size(), QSize(16, 16));
+        const QList<QSize> sizes = res::LoadAppIcon().availableSizes();
+        QVERIFY(sizes.contains(QSize(32, 32)));
+        QVERIFY(sizes.contains(QSize(16, 16)));
+    }
+
+    void HandCursorPointsWithItsFingertip()
+    {
+        const QCursor hand = res::LoadHandCursor();
+        QCOMPARE(hand.shape(), Qt::BitmapCursor);
+        QCOMPARE(hand.hotSpot(), QPoint(5, 0));
+        const QImage picture = hand.pixmap().toImage();
+        QCOMPARE(picture.size(), QSize(32, 32));
+        // The hot spot is on the hand, not on the transparent background.
+        QCOMPARE(qAlpha(picture.pixel(5, 0)), 255);
+    }
+
+    void ContextMenuAndAboutString()
+    {
+        QList<int> commands;
+        QStringList texts;
+        for (const res::MenuItem& item : res::ResultsMenu()) {
+            commands.append(item.command);
+            texts.append(QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
+        }
+        QCOMPARE(commands, (QList<int>{32771, 0, 32775, 0, 32772, 32773, 0, 32774, 0, 2}));
+        QCOMPARE(texts,
+                 (QStringList{"Check Selected URL...",
+                              "",
+                              "Open Selected URL...",
+                              "",
+                              "Copy Selected URL...",
+                              "Copy All Links...",
+                              "",
+                              "Save All Links to File...",
+                              "",
+                              "Close"}));
+        QCOMPARE(res::LoadString(res::kAboutCommandTextId), std::string_view("&About Quorvane..."));
+        QVERIFY(res::LoadString(12345).empty());
+    }
+};
+
+QUORVANE_GUI_TEST_MAIN(ResourcesTest)
+#include "ResourcesTest.moc"

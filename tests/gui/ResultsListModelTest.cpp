@@ -1,0 +1,151 @@
+#include "ui/ResultsListModel.h"
+
+#include "GuiTestSupport.h"
+#include "res/Resources.h"
+
+#include "check/MarkerTexts.h"
+#include "http/IsLinkAlive.h"
+#include "ui/ResultsListSink.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <thread>
+
+using namespace quorvane;
+
+namespace {
+
+QStringList Texts(const ui::ResultsListModel& model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        texts.append(model.data(model.index(row, 0)).toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+class ResultsListModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void DropsWritesOfSupersededChecks()
+    {
+        ui::ResultsListModel model;
+        const auto first = model.BeginCheck();
+        model.AppendRow(first, "http://127.0.0.1:9/a", ListImage::Address);
+        const auto second = model.BeginCheck();
+        model.AppendRow(first, "stale", ListImage::Address);
+        model.SetRowImage(first, 0, ListImage::Broken, QStringLiteral("stale"));
+        model.RemoveAllRows(first);
+        QCOMPARE(Texts(model), QStringList{"http://127.0.0.1:9/a"});
+        QCOMPARE(model.RowImage(0), ListImage::Address);
+
+        model.RemoveAllRows(second);
+        model.AppendRow(second, "http://127.0.0.1:9/b", ListImage::Address);
+        model.SetRowImage(second, 7, ListImage::Broken, QStringLiteral("no such row"));
+        QCOMPARE(Texts(model), QStringList{"http://127.0.0.1:9/b"});
+
+        QSignalSpy finished(&model, &ui::ResultsListModel::CheckFinished);
+        model.FinishCheck(first);
+        QVERIFY(model.IsChecking());
+        model.FinishCheck(second);
+        QVERIFY(!model.IsChecking());
+        QCOMPARE(finished.size(), 1);
+    }
+
+    void ShowsTextPictureAndWhyTheRowHasItsMark()
+    {
+        ui::ResultsListModel model;
+        const auto check = model.BeginCheck();
+        model.AppendRow(check, std::string(kLinksHeading), ListImage::Heading);
+        model.AppendRow(check, "http://127.0.0.1:9/caf\xc3\xa9", ListImage::Address);
+        model.AppendRow(check, std::string(kSeparator), ListImage::None);
+        model.SetRowImage(check, 1, ListImage::Broken, QStringLiteral("404 Not Found"));
+
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Web Links"));
+        QCOMPARE(model.columnCount(), 1);
+        QCOMPARE(Texts(model),
+                 (QStringList{"Links Detected:", QString::fromUtf8("http://127.0.0.1:9/caf\u00e9"), ""}));
+        QCOMPARE(model.RowText(1), std::string("http://127.0.0.1:9/caf\xc3\xa9"));
+        QCOMPARE(model.data(model.index(1, 0), Qt::ToolTipRole).toString(), QStringLiteral("404 Not Found"));
+        QVERIFY(!model.data(model.index(0, 0), Qt::ToolTipRole).isValid());
+
+        const auto pictures = res::LoadListImages();
+        const QImage broken = model.data(model.index(1, 0), Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(broken, pictures[0].toImage());
+        const QImage heading = model.data(model.index(0, 0), Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(heading, pictures[2].toImage());
+        // The separator has no picture but keeps the indent of the others.
+        const QImage none = model.data(model.index(2, 0), Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(none.size(), QSize(16, 15));
+        QCOMPARE(qAlpha(none.pixel(8, 7)), 0);
+    }
+
+    void SinkForwardsFromTheWorkerThreadWithoutWaiting()
+    {
+        ui::ResultsListModel model;
+        QSignalSpy busy(&model, &ui::ResultsListModel::BusyChanged);
+        const auto check = model.BeginCheck();
+        // The worker finishes before the GUI thread looks at its queue: the sink never waits.
+        std::thread worker([&model, check] {
+            ui::ResultsListSink sink(model, check);
+            sink.BeginWaitCursor();
+            sink.EndWaitCursor();
+            sink.RemoveAllRows();
+            sink.AppendRow(std::string(kLinksHeading), ListImage::Heading);
+            sink.AppendRow("http://127.0.0.1:9/gone", ListImage::Address);
+            sink.AppendRow("http://127.0.0.1:9/old", ListImage::Address);
+            ProbeResult missing;
+            missing.status = 404;
+            missing.finalAddress = "http://127.0.0.1:9/gone";
+            sink.SetRowImage(1, ListImage::Broken, missing);
+            ProbeResult moved;
+            moved.alive = true;
+            moved.status = 200;
+            moved.finalAddress = "http://127.0.0.1:9/new";
+            sink.SetRowImage(2, ListImage::Address, moved);
+            sink.Finish();
+        });
+        worker.join();
+        QCOMPARE(model.rowCount(), 0);
+        QTRY_VERIFY(!model.IsChecking());
+        QCOMPARE(Texts(model),
+                 (QStringList{"Links Detected:", "http://127.0.0.1:9/gone", "http://127.0.0.1:9/old"}));
+        QCOMPARE(model.RowImage(1), ListImage::Broken);
+        QCOMPARE(model.RowToolTip(1), QStringLiteral("404 Not Found"));
+        QCOMPARE(model.RowToolTip(2), QStringLiteral("200 OK\nRedirected to http://127.0.0.1:9/new"));
+        QCOMPARE(busy.size(), 2);
+        QVERIFY(!model.IsBusy());
+    }
+
+    void SinkOfASupersededCheckIsIgnored()
+    {
+        ui::ResultsListModel model;
+        const auto old = model.BeginCheck();
+        const auto newest = model.BeginCheck();
+        QSignalSpy busy(&model, &ui::ResultsListModel::BusyChanged);
+        std::thread worker([&model, old, newest] {
+            ui::ResultsListSink stale(model, old);
+            ui::ResultsListSink current(model, newest);
+            current.AppendRow("http://127.0.0.1:9/new", ListImage::Address);
+            stale.BeginWaitCursor();
+            stale.RemoveAllRows();
+            stale.AppendRow("http://127.0.0.1:9/old", ListImage::Address);
+            stale.SetRowImage(0, ListImage::Broken, ProbeResult{});
+            stale.Finish();
+            current.Finish();
+        });
+        worker.join();
+        QTRY_VERIFY(!model.IsChecking());
+        QCOMPARE(Texts(model), QStringList{"http://127.0.0.1:9/new"});
+        QCOMPARE(model.RowImage(0), ListImage::Address);
+        QCOMPARE(busy.size(), 0);
+    }
+};
+
+QUORVANE_GUI_TEST_MAIN(ResultsListModelTest)
+#include "ResultsListModelTest.moc"

@@ -1,0 +1,382 @@
+#include "ui/MainDialog.h"
+
+#include "res/DialogTemplates.h"
+#include "res/Menus.h"
+#include "res/ResourceIds.h"
+#include "res/Resources.h"
+#include "res/Site.h"
+#include "res/Strings.h"
+
+#include "app/AboutDialog.h"
+#include "check/MarkerTexts.h"
+#include "ui/BannerImage.h"
+#include "ui/DialogBuilder.h"
+#include "ui/HyperlinkLabel.h"
+#include "ui/OpenAddress.h"
+#include "ui/QtText.h"
+#include "ui/ResultsExport.h"
+#include "ui/ResultsListSink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+#include <system_error>
+
+namespace quorvane::ui {
+namespace {
+
+// Rows that double-click will not copy into the URL field.
+constexpr std::string_view kRefusedByDoubleClick[] = {
+    kLinksHeading, kImagesHeading, kSeparator, kUnableToGetLinks, kNoLinksOrImages};
+// Rows that "Check Selected URL..." and "Open Selected URL..." will not act on.
+constexpr std::string_view kRefusedByRowCommands[] = {
+    kLinksHeading, kImagesHeading, kSeparator, kNoLinksOrImages};
+
+template <std::size_t Count> bool IsAmong(const std::string& text, const std::string_view (&texts)[Count])
+{
+    return std::find(std::begin(texts), std::end(texts), text) != std::end(texts);
+}
+
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+}
+
+} // namespace
+
+MainDialog::MainDialog(QWidget* parent)
+    : MainDialog(parent, ToQString(res::LoadString(res::kAboutCommandTextId)))
+{}
+
+MainDialog::MainDialog(QWidget* parent, const QString& aboutCommandText)
+    : QDialog(parent)
+    , m_model(new ResultsListModel(this))
+    , m_runCheck(&RunCheck)
+{
+    setObjectName(QStringLiteral("mainDialog"));
+    BuildControls();
+    BuildMenus(aboutCommandText);
+    setWindowIcon(res::LoadAppIcon());
+    connect(m_model, &ResultsListModel::BusyChanged, this, &MainDialog::ShowWaitCursor);
+}
+
+MainDialog::~MainDialog()
+{
+    StopChecks();
+    ShowWaitCursor(false);
+}
+
+void MainDialog::BuildControls()
+{
+    DialogBuilder builder;
+    builder.Replace(res::kBannerControl,
+                    [this](QWidget* parent) { return m_banner = new BannerImage(parent); });
+    builder.Replace(res::kProductNameControl,
+                    [this](QWidget* parent) { return m_productName = new HyperlinkLabel(parent); });
+    builder.Replace(res::kDescriptionControl,
+                    [this](QWidget* parent) { return m_description = new HyperlinkLabel(parent); });
+    builder.Build(res::MainDialogTemplate(), *this);
+
+    m_checkSiteLinks = qobject_cast<QPushButton*>(FindControl(*this, res::kCheckSiteLinksControl));
+    m_downloadNow = qobject_cast<QPushButton*>(FindControl(*this, res::kDownloadNowControl));
+    m_url = qobject_cast<QLineEdit*>(FindControl(*this, res::kUrlControl));
+    m_results = qobject_cast<QTableView*>(FindControl(*this, res::kResultsControl));
+    m_banner->setObjectName(QStringLiteral("banner"));
+    m_productName->setObjectName(QStringLiteral("productName"));
+    m_description->setObjectName(QStringLiteral("description"));
+    m_checkSiteLinks->setObjectName(QStringLiteral("checkSiteLinks"));
+    m_downloadNow->setObjectName(QStringLiteral("downloadNow"));
+    m_url->setObjectName(QStringLiteral("url"));
+    m_results->setObjectName(QStringLiteral("results"));
+
+    m_url->setText(ToQString(res::kDefaultAddress));
+
+    // The column is as wide as the list's client area at start and keeps that width.
+    const int clientWidth = m_results->width() - 2 * m_results->frameWidth();
+    m_results->setModel(m_model);
+    m_results->setShowGrid(true);
+    m_results->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_results->setWordWrap(false);
+    m_results->setIconSize(QSize(res::kListImageWidth, res::kListImageHeight));
+    m_results->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView* header = m_results->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setSectionsMovable(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->resizeSection(0, clientWidth);
+    m_results->verticalHeader()->setMinimumSectionSize(1);
+    m_results->verticalHeader()->setDefaultSectionSize(
+        std::max(m_results->fontMetrics().height(), res::kListImageHeight) + 3);
+
+    connect(m_checkSiteLinks, &QPushButton::clicked, this, &MainDialog::OnCheckSiteLinks);
+    connect(m_downloadNow, &QPushButton::clicked, this, &MainDialog::OnDownloadNow);
+    connect(m_results, &QTableView::doubleClicked, this, &MainDialog::OnResultsDblClk);
+    connect(m_results, &QTableView::customContextMenuRequested, this, &MainDialog::OnResultsRClick);
+
+    // The first tab stop has the focus when the window opens.
+    m_checkSiteLinks->setFocus();
+}
+
+void MainDialog::BuildMenus(const QString& aboutCommandText)
+{
+    m_resultsMenu = new QMenu(this);
+    m_resultsMenu->setObjectName(QStringLiteral("resultsMenu"));
+    for (const res::MenuItem& item : res::ResultsMenu()) {
+        if (item.IsSeparator()) {
+            m_resultsMenu->addSeparator();
+            continue;
+        }
+        QAction* action = m_resultsMenu->addAction(ToQString(item.text));
+        action->setData(item.command);
+        const int command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    }
+
+    // No system menu to extend on this desktop: the About command lives in a menu on the window's
+    // background and on F1, and exists only when its text does.
+    if (aboutCommandText.isEmpty()) {
+        return;
+    }
+    m_aboutAction = new QAction(aboutCommandText, this);
+    m_aboutAction->setData(res::kAboutCommand);
+    m_aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
+    m_aboutAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_aboutAction, &QAction::triggered, this, &MainDialog::OnAbout);
+    addAction(m_aboutAction);
+    m_backgroundMenu = new QMenu(this);
+    m_backgroundMenu->setObjectName(QStringLiteral("backgroundMenu"));
+    m_backgroundMenu->addAction(m_aboutAction);
+}
+
+void MainDialog::SetPrompts(Prompts* prompts)
+{
+    m_prompts = prompts != nullptr ? prompts : &m_desktopPrompts;
+}
+
+void MainDialog::SetCheckRunner(CheckRunner runner)
+{
+    m_runCheck = runner ? std::move(runner) : CheckRunner(&RunCheck);
+}
+
+bool MainDialog::IsCheckRunning() const
+{
+    return std::any_of(m_checks.begin(), m_checks.end(), [](const RunningCheck& running) {
+        return !running.finished->load();
+    });
+}
+
+void MainDialog::RunCommand(int command)
+{
+    switch (command) {
+    case res::kCheckSelectedUrlCommand:
+        OnCheckSelectedUrl();
+        break;
+    case res::kOpenSelectedUrlCommand:
+        OnOpenSelectedUrl();
+        break;
+    case res::kCopySelectedUrlCommand:
+        OnCopySelectedUrl();
+        break;
+    case res::kCopyAllLinksCommand:
+        OnCopyAllLinks();
+        break;
+    case res::kSaveAllLinksCommand:
+        OnSaveAllLinks();
+        break;
+    case res::kCancelCommand:
+        reject();
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<int> MainDialog::SelectedRow() const
+{
+    const QModelIndexList rows = m_results->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::min_element(rows.begin(),
+                            rows.end(),
+                            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); })
+        ->row();
+}
+
+void MainDialog::OnCheckSiteLinks()
+{
+    CheckTyped(m_url->text().toStdString());
+}
+
+void MainDialog::CheckTyped(const std::string& typed)
+{
+    // Pressing the button always ends the check that is filling the list, since it empties it.
+    const ResultsListModel::CheckNumber check = m_model->BeginCheck();
+    for (RunningCheck& running : m_checks) {
+        running.thread.request_stop();
+    }
+    m_model->RemoveAllRows(check);
+    if (IsBlank(typed)) {
+        m_model->FinishCheck(check);
+        m_prompts->ShowMessage(this, QStringLiteral("Please enter a URL."));
+        return;
+    }
+    m_model->AppendRow(check, std::string(kPleaseWait), ListImage::Heading);
+    StartCheck(check, typed);
+}
+
+void MainDialog::StartCheck(ResultsListModel::CheckNumber check, std::string address)
+{
+    // Superseded checks that have returned are joined at once; the others stay until they have.
+    std::erase_if(m_checks, [](const RunningCheck& running) { return running.finished->load(); });
+
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    try {
+        std::jthread thread(
+            [runCheck = m_runCheck, model = m_model, check, address = std::move(address), finished](
+                std::stop_token stop) {
+                ResultsListSink sink(*model, check);
+                try {
+                    CheckOptions options;
+                    options.jobs = 1;
+                    runCheck(address, sink, options, std::move(stop));
+                } catch (const std::exception&) {
+                    // The rows written so far stay; nothing may escape the thread.
+                }
+                sink.Finish();
+                finished->store(true);
+            });
+        m_checks.push_back({std::move(finished), std::move(thread)});
+    } catch (const std::system_error&) {
+        // No thread: the list keeps its "Please Wait..." row.
+        m_model->FinishCheck(check);
+    }
+}
+
+void MainDialog::StopChecks()
+{
+    for (RunningCheck& running : m_checks) {
+        running.thread.request_stop();
+    }
+    for (RunningCheck& running : m_checks) {
+        if (running.thread.joinable()) {
+            running.thread.join();
+        }
+    }
+    m_checks.clear();
+}
+
+void MainDialog::ShowWaitCursor(bool busy)
+{
+    if (busy && !m_waitCursorShown) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursorShown = true;
+    } else if (!busy && m_waitCursorShown) {
+        QApplication::restoreOverrideCursor();
+        m_waitCursorShown = false;
+    }
+}
+
+void MainDialog::OnDownloadNow()
+{
+    OpenAddress(ToBytes(res::kProductPageAddress));
+}
+
+void MainDialog::OnResultsDblClk()
+{
+    const std::optional<int> row = SelectedRow();
+    if (!row) {
+        return;
+    }
+    const std::string& text = m_model->RowText(*row);
+    if (!IsAmong(text, kRefusedByDoubleClick)) {
+        m_url->setText(ToQString(text));
+    }
+}
+
+void MainDialog::OnCheckSelectedUrl()
+{
+    const std::optional<int> row = SelectedRow();
+    if (!row) {
+        return;
+    }
+    const std::string text = m_model->RowText(*row);
+    if (IsAmong(text, kRefusedByRowCommands)) {
+        return;
+    }
+    // The row's bytes go to the check as they stand; the field shows them decoded.
+    m_url->setText(ToQString(text));
+    CheckTyped(text);
+}
+
+void MainDialog::OnOpenSelectedUrl()
+{
+    const std::optional<int> row = SelectedRow();
+    if (!row) {
+        return;
+    }
+    const std::string& text = m_model->RowText(*row);
+    if (!IsAmong(text, kRefusedByRowCommands)) {
+        OpenAddress(ToBytes(text));
+    }
+}
+
+void MainDialog::OnCopySelectedUrl()
+{
+    if (const std::optional<int> row = SelectedRow()) {
+        CopySelectedRow(*m_model, *row);
+    }
+}
+
+void MainDialog::OnCopyAllLinks()
+{
+    CopyAllLinks(*m_model);
+}
+
+void MainDialog::OnSaveAllLinks()
+{
+    SaveListToFile(*m_model, *m_prompts, this);
+}
+
+void MainDialog::OnResultsRClick(const QPoint& position)
+{
+    m_resultsMenu->popup(m_results->viewport()->mapToGlobal(position));
+}
+
+void MainDialog::OnAbout()
+{
+    app::AboutDialog about(this);
+    about.exec();
+}
+
+void MainDialog::done(int result)
+{
+    StopChecks();
+    ShowWaitCursor(false);
+    QDialog::done(result);
+}
+
+void MainDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_backgroundMenu == nullptr) {
+        QDialog::contextMenuEvent(event);
+        return;
+    }
+    m_backgroundMenu->popup(event->globalPos());
+    event->accept();
+}
+
+} // namespace quorvane::ui
