@@ -141,7 +141,8 @@ TEST(ParallelProber, StopEndsTheRunWithoutReportingTheRest)
         }
         stop.request_stop();
     });
-    const std::vector<std::string> addresses = {server.Url("/ok"), server.Url("/stall"), server.Url("/stall")};
+    const std::vector<std::string> addresses = {
+        server.Url("/ok"), server.Url("/stall"), server.Url("/stall")};
     ParallelProber(4, options).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
         results[index] = result;
         okReported = okReported || index == 0;
