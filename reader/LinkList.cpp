@@ -2,18 +2,19 @@
 
 namespace quorvane {
 
-bool LinkList::AddIfAbsent(std::string value)
+bool LinkList::AddIfAbsent(std::string_view value)
 {
-    const auto [entry, inserted] = m_indexes.try_emplace(std::move(value), m_entries.size());
-    if (inserted) {
-        m_entries.push_back(entry->first);
+    if (m_indexes.find(value) != m_indexes.end()) {
+        return false;
     }
-    return inserted;
+    m_entries.emplace_back(value);
+    m_indexes.emplace(m_entries.back(), m_entries.size() - 1);
+    return true;
 }
 
 std::ptrdiff_t LinkList::IndexOf(std::string_view value) const
 {
-    const auto entry = m_indexes.find(std::string(value));
+    const auto entry = m_indexes.find(value);
     return entry == m_indexes.end() ? -1 : static_cast<std::ptrdiff_t>(entry->second);
 }
 

@@ -2,6 +2,7 @@
 
 #include "reader/TextScan.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace quorvane {
@@ -96,6 +97,45 @@ net::UrlHandle ParseReference(CURLU* base, const std::string& reference)
     return url;
 }
 
+bool IsUnreserved(char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+           byte == '-' || byte == '.' || byte == '_' || byte == '~';
+}
+
+// A relative reference that libcurl copies unchanged onto the base's directory (or, when it starts
+// with "/", onto the base's root): path segments of unreserved bytes that are neither empty nor
+// dot segments, then perhaps a query of unreserved bytes, "/", "?", "=" and "&".
+bool IsPlainReference(std::string_view value)
+{
+    if (value.empty() || value.front() == '?') {
+        return false;
+    }
+    const std::size_t queryStart = std::min(value.find('?'), value.size());
+    std::string_view path = value.substr(0, queryStart);
+    if (!path.empty() && path.front() == '/') {
+        path.remove_prefix(1);
+    }
+    std::size_t segmentStart = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            const std::string_view segment = path.substr(segmentStart, i - segmentStart);
+            if (segment == "." || segment == ".." || (segment.empty() && i != path.size())) {
+                return false;
+            }
+            segmentStart = i + 1;
+        } else if (!IsUnreserved(path[i])) {
+            return false;
+        }
+    }
+    for (const char byte : value.substr(queryStart)) {
+        if (!IsUnreserved(byte) && byte != '/' && byte != '?' && byte != '=' && byte != '&') {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 LinkResolver::LinkResolver(const std::string& pageAddress)
@@ -122,11 +162,7 @@ bool LinkResolver::SetBase(const std::string& reference)
         }
         absolute = *text;
     }
-    if (!Rebase(absolute)) {
-        return false;
-    }
-    m_resolved.clear();
-    return true;
+    return Rebase(absolute);
 }
 
 bool LinkResolver::Rebase(const std::string& reference)
@@ -151,21 +187,32 @@ bool LinkResolver::Rebase(const std::string& reference)
     }
     m_base = std::move(url);
     m_baseText = std::move(*text);
+    // The shortcut's prefixes come from libcurl too: what it makes of "x" and "/x", without the "x".
+    const auto prefixOf = [this](const char* probe) {
+        const net::UrlHandle resolved = ParseReference(m_base.get(), probe);
+        std::optional<std::string> address = resolved ? UrlText(resolved.get()) : std::nullopt;
+        if (!address || address->size() < 2 || address->substr(address->size() - 2) != "/x") {
+            return std::string();
+        }
+        address->pop_back();
+        return std::move(*address);
+    };
+    m_directory = prefixOf("x");
+    m_root = prefixOf("/x");
     return true;
 }
 
-std::optional<std::string> LinkResolver::Resolve(const std::string& value)
+std::optional<std::string> LinkResolver::Resolve(const std::string& value) const
 {
-    const auto known = m_resolved.find(value);
-    if (known != m_resolved.end()) {
-        return known->second;
-    }
-    std::optional<std::string> resolved = ResolveNew(value);
-    m_resolved.emplace(value, resolved);
-    return resolved;
+    return Resolve(value, true);
 }
 
-std::optional<std::string> LinkResolver::ResolveNew(const std::string& value) const
+std::optional<std::string> LinkResolver::ResolveThroughLibcurl(const std::string& value) const
+{
+    return Resolve(value, false);
+}
+
+std::optional<std::string> LinkResolver::Resolve(const std::string& value, bool shortcut) const
 {
     const std::string cleaned = CleanReference(value);
     const std::string_view scheme = SchemeOf(cleaned);
@@ -178,6 +225,11 @@ std::optional<std::string> LinkResolver::ResolveNew(const std::string& value) co
     // libcurl resolves these two against the base's directory; a browser keeps the whole base.
     if (m_base && cleaned.empty()) {
         return m_baseText;
+    }
+    // libcurl takes about two microseconds per reference; pages list tens of thousands of plain
+    // ones, which it would only append to a prefix that it gave us.
+    if (shortcut && m_base && !m_directory.empty() && !m_root.empty() && IsPlainReference(cleaned)) {
+        return cleaned.front() == '/' ? m_root + cleaned.substr(1) : m_directory + cleaned;
     }
     const bool fragmentOnly = m_base && cleaned.front() == '#';
     const std::string reference = EncodeUnsafeBytes(fragmentOnly ? m_baseText + cleaned : cleaned);

@@ -5,6 +5,7 @@
 #include "reader/LinkResolver.h"
 #include "reader/TextScan.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -89,39 +90,21 @@ void PageReader::ExtractRest(std::string& out) const
 
 void PageReader::StripComments()
 {
-    StripBlocks("<!--", "-->");
+    StripBlocks(pageText, "<!--", "-->");
+    ResetCursor();
 }
 
 void PageReader::StripScripts()
 {
-    StripBlocks("<script", "/script>");
-}
-
-void PageReader::StripBlocks(std::string_view startMarker, std::string_view endMarker)
-{
-    ResetCursor();
-    std::string kept;
-    kept.reserve(pageText.size());
-    std::string piece;
-    for (;;) {
-        if (!ExtractUntil(startMarker, piece)) {
-            ExtractRest(piece);
-            kept += piece;
-            break;
-        }
-        kept += piece;
-        if (!FindNext(endMarker)) {
-            break;
-        }
-    }
-    pageText = std::move(kept);
+    StripBlocks(pageText, "<script", "/script>");
     ResetCursor();
 }
 
 void PageReader::ExtractLinks(LinkList& links, LinkList& images)
 {
-    std::string saved = pageText;
+    std::string fetchedText = pageText;
     StripComments();
+    // Scripts are sought in the text already free of comments.
     StripScripts();
     LinkResolver resolver(finalAddress.empty() ? address : finalAddress);
     if (std::optional<std::string> base = FindBaseHref(pageText)) {
@@ -129,33 +112,58 @@ void PageReader::ExtractLinks(LinkList& links, LinkList& images)
         DecodeCharacterReferences(*base);
         resolver.SetBase(*base);
     }
-    CollectValues("href=", links, resolver);
-    CollectValues("src=", images, resolver);
-    pageText = std::move(saved);
+    // Pages repeat their links: each distinct value as written is resolved once, for both passes.
+    // One arena holds the table and the addresses: they are only added to, and all go at once.
+    std::pmr::monotonic_buffer_resource arena;
+    ResolvedValues resolved(&arena);
+    CollectValues("href=", links, resolver, resolved, arena, &Resolution::inLinks);
+    CollectValues("src=", images, resolver, resolved, arena, &Resolution::inImages);
+    pageText = std::move(fetchedText);
     ResetCursor();
 }
 
-void PageReader::CollectValues(std::string_view attribute, LinkList& list, LinkResolver& resolver)
+void PageReader::CollectValues(std::string_view attribute,
+                               LinkList& list,
+                               const LinkResolver& resolver,
+                               ResolvedValues& resolved,
+                               std::pmr::memory_resource& arena,
+                               bool Resolution::*listed)
 {
     ResetCursor();
-    std::string value;
+    const std::string_view text = pageText;
     while (FindNext(attribute)) {
-        if (cursor >= pageText.size()) {
+        if (cursor >= text.size()) {
             break;
         }
-        const char quote = pageText[cursor];
+        const char quote = text[cursor];
         if (quote != '"' && quote != '\'') {
             continue;
         }
-        ++cursor;
+        const std::size_t close = text.find(quote, cursor + 1);
         // Without a closing quote no later opener can be told apart from the value's text.
-        if (!ExtractUntil(std::string_view(&quote, 1), value)) {
+        if (close == std::string_view::npos) {
             break;
         }
-        NormaliseLink(value);
-        DecodeCharacterReferences(value);
-        if (std::optional<std::string> resolved = resolver.Resolve(value)) {
-            list.AddIfAbsent(std::move(*resolved));
+        const std::string_view written = text.substr(cursor + 1, close - cursor - 1);
+        cursor = close + 1;
+        auto known = resolved.find(written);
+        if (known == resolved.end()) {
+            std::string value(written);
+            NormaliseLink(value);
+            DecodeCharacterReferences(value);
+            Resolution fresh;
+            if (const std::optional<std::string> absolute = resolver.Resolve(value)) {
+                auto* const copy = static_cast<char*>(arena.allocate(absolute->size(), 1));
+                std::copy(absolute->begin(), absolute->end(), copy);
+                fresh.address = std::string_view(copy, absolute->size());
+                fresh.isListed = true;
+            }
+            known = resolved.emplace(written, fresh).first;
+        }
+        Resolution& resolution = known->second;
+        if (resolution.isListed && !(resolution.*listed)) {
+            list.AddIfAbsent(resolution.address);
+            resolution.*listed = true;
         }
     }
     ResetCursor();

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory_resource>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace quorvane {
 
@@ -88,9 +90,25 @@ protected:
     void FetchDirect(const std::string& pageAddress);
 
 private:
-    void StripBlocks(std::string_view startMarker, std::string_view endMarker);
+    // What a value, as written in the page, is listed as, and whether that address is in the links
+    // and images lists already.
+    struct Resolution
+    {
+        // Held by the extraction's arena.
+        std::string_view address;
+        bool isListed = false;
+        bool inLinks = false;
+        bool inImages = false;
+    };
+    using ResolvedValues = std::pmr::unordered_map<std::string_view, Resolution>;
+
     // Lists the values that follow `attribute` and an opening quote, until a value stays unclosed.
-    void CollectValues(std::string_view attribute, LinkList& list, LinkResolver& resolver);
+    void CollectValues(std::string_view attribute,
+                       LinkList& list,
+                       const LinkResolver& resolver,
+                       ResolvedValues& resolved,
+                       std::pmr::memory_resource& arena,
+                       bool Resolution::*listed);
 };
 
 } // namespace quorvane
