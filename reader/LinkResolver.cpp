@@ -105,13 +105,17 @@ bool IsUnreserved(char byte)
 
 // A relative reference that libcurl copies unchanged onto the base's directory (or, when it starts
 // with "/", onto the base's root): path segments of unreserved bytes that are neither empty nor
-// dot segments, then perhaps a query of unreserved bytes, "/", "?", "=" and "&".
+// dot segments, then perhaps a non-empty query of unreserved bytes, "/", "?", "=" and "&".
 bool IsPlainReference(std::string_view value)
 {
     if (value.empty() || value.front() == '?') {
         return false;
     }
     const std::size_t queryStart = std::min(value.find('?'), value.size());
+    // libcurl drops an empty query.
+    if (queryStart + 1 == value.size()) {
+        return false;
+    }
     std::string_view path = value.substr(0, queryStart);
     if (!path.empty() && path.front() == '/') {
         path.remove_prefix(1);

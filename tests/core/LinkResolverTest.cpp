@@ -14,9 +14,10 @@ TEST(LinkResolver, ShortcutForPlainReferencesAgreesWithLibcurl)
                                  "https://Host:8443/a/b/?q=1#f",
                                  "http://h:80/dir/",
                                  "http://user@[::1]/x/y"};
-    const char* const values[] = {"x",     "a/b.html", "/c",    "/",    "a/",    "g?h=i&j=k", "~u/v-w_x.y",
-                                  "....",  "a/..",     "./a",   "../b", "/e//f", "?q",        "x?a/b?c",
-                                  "A.Z_9", "a/./b",    "//cdn", "..",   "x#y",   "a%20b",     "a:b"};
+    const char* const values[] = {"x",          "a/b.html", "/c",    "/",     "a/",    "g?h=i&j=k",
+                                  "~u/v-w_x.y", "....",     "a/..",  "./a",   "../b",  "/e//f",
+                                  "?q",         "x?a/b?c",  "A.Z_9", "a/./b", "//cdn", "..",
+                                  "x#y",        "a%20b",    "a:b",   "x?",    "x?a?",  "b/?"};
     for (const char* base : bases) {
         const LinkResolver resolver(base);
         ASSERT_FALSE(resolver.Base().empty()) << base;
