@@ -1,10 +1,10 @@
 #pragma once
 
+#include "reader/HashIndex.h"
+
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quorvane {
@@ -15,7 +15,7 @@ class LinkList
 {
 public:
     // Appends `value` unless an equal entry exists; true when it was appended.
-    bool AddIfAbsent(std::string_view value);
+    bool AddIfAbsent(std::string value);
     // The index of the entry equal to `value`, or -1.
     [[nodiscard]] std::ptrdiff_t IndexOf(std::string_view value) const;
 
@@ -27,16 +27,11 @@ public:
     [[nodiscard]] auto end() const { return m_entries.end(); }
 
 private:
-    // Looks entries up by view, without building a string for every value tested.
-    struct Hash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view value) const { return std::hash<std::string_view>{}(value); }
-    };
+    [[nodiscard]] std::size_t Find(std::size_t hash, std::string_view value) const;
 
     std::vector<std::string> m_entries;
     // Beside the ordered entries, so that the duplicate test stays constant-time on huge pages.
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_indexes;
+    HashIndex m_index;
 };
 
 } // namespace quorvane

@@ -140,6 +140,38 @@ bool IsPlainReference(std::string_view value)
     return true;
 }
 
+// An http or https address already written as libcurl writes it: scheme and host in lower case,
+// a host name (not a number, which libcurl would rewrite) without port or user, then a plain path
+// and query as above.
+bool IsPlainAbsolute(std::string_view value)
+{
+    std::string_view rest;
+    for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (value.substr(0, scheme.size()) == scheme) {
+            rest = value.substr(scheme.size());
+        }
+    }
+    const std::size_t pathStart = rest.find('/');
+    if (pathStart == std::string_view::npos || pathStart == 0) {
+        return false;
+    }
+    const std::string_view host = rest.substr(0, pathStart);
+    std::size_t labelStart = 0;
+    for (std::size_t i = 0; i <= host.size(); ++i) {
+        if (i == host.size() || host[i] == '.') {
+            if (i == labelStart) {
+                return false;
+            }
+            labelStart = i + 1;
+        } else if (!((host[i] >= 'a' && host[i] <= 'z') || (host[i] >= '0' && host[i] <= '9') ||
+                     host[i] == '-')) {
+            return false;
+        }
+    }
+    const std::size_t lastLabel = host.rfind('.') + 1;
+    return host[lastLabel] >= 'a' && host[lastLabel] <= 'z' && IsPlainReference(rest.substr(pathStart));
+}
+
 } // namespace
 
 LinkResolver::LinkResolver(const std::string& pageAddress)
@@ -231,7 +263,10 @@ std::optional<std::string> LinkResolver::Resolve(const std::string& value, bool 
         return m_baseText;
     }
     // libcurl takes about two microseconds per reference; pages list tens of thousands of plain
-    // ones, which it would only append to a prefix that it gave us.
+    // ones, which it would return as they are or append to a prefix that it gave us.
+    if (shortcut && IsPlainAbsolute(cleaned)) {
+        return cleaned;
+    }
     if (shortcut && m_base && !m_directory.empty() && !m_root.empty() && IsPlainReference(cleaned)) {
         return cleaned.front() == '/' ? m_root + cleaned.substr(1) : m_directory + cleaned;
     }

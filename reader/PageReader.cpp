@@ -5,7 +5,7 @@
 #include "reader/LinkResolver.h"
 #include "reader/TextScan.h"
 
-#include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -15,6 +15,12 @@ namespace {
 
 // The agent name Download would open a session with; the session opened before it is used instead.
 constexpr const char* kDownloadAgent = "Quorvane";
+
+constexpr std::string_view kCommentStart = "<!--";
+constexpr std::string_view kCommentEnd = "-->";
+// Also the start of any longer tag name, and the end includes the closing tag's name.
+constexpr std::string_view kScriptStart = "<script";
+constexpr std::string_view kScriptEnd = "/script>";
 
 } // namespace
 
@@ -90,45 +96,50 @@ void PageReader::ExtractRest(std::string& out) const
 
 void PageReader::StripComments()
 {
-    StripBlocks(pageText, "<!--", "-->");
+    StripBlocks(pageText, kCommentStart, kCommentEnd);
     ResetCursor();
 }
 
 void PageReader::StripScripts()
 {
-    StripBlocks(pageText, "<script", "/script>");
+    StripBlocks(pageText, kScriptStart, kScriptEnd);
     ResetCursor();
 }
 
 void PageReader::ExtractLinks(LinkList& links, LinkList& images)
 {
-    std::string fetchedText = pageText;
-    StripComments();
-    // Scripts are sought in the text already free of comments.
-    StripScripts();
+    // The scan works on the text without comments and scripts (sought in that order, so that a
+    // script marker inside a comment starts nothing); the fetched text waits aside meanwhile.
+    std::string aside;
+    CopyWithoutBlocks(pageText, kCommentStart, kCommentEnd, aside);
+    StripBlocks(aside, kScriptStart, kScriptEnd);
+    std::swap(pageText, aside);
     LinkResolver resolver(finalAddress.empty() ? address : finalAddress);
     if (std::optional<std::string> base = FindBaseHref(pageText)) {
         NormaliseLink(*base);
         DecodeCharacterReferences(*base);
         resolver.SetBase(*base);
     }
-    // Pages repeat their links: each distinct value as written is resolved once, for both passes.
-    // One arena holds the table and the addresses: they are only added to, and all go at once.
-    std::pmr::monotonic_buffer_resource arena;
-    ResolvedValues resolved(&arena);
-    CollectValues("href=", links, resolver, resolved, arena, &Resolution::inLinks);
-    CollectValues("src=", images, resolver, resolved, arena, &Resolution::inImages);
-    pageText = std::move(fetchedText);
+    // Pages repeat their links: each distinct value as written is resolved once.
+    SeenValues seen;
+    CollectValues("href=", links, resolver, seen, &SeenValue::inLinks);
+    CollectValues("src=", images, resolver, seen, &SeenValue::inImages);
+    std::swap(pageText, aside);
     ResetCursor();
 }
 
 void PageReader::CollectValues(std::string_view attribute,
                                LinkList& list,
                                const LinkResolver& resolver,
-                               ResolvedValues& resolved,
-                               std::pmr::memory_resource& arena,
-                               bool Resolution::*listed)
+                               SeenValues& seen,
+                               bool SeenValue::*listed)
 {
+    const auto resolve = [&resolver](std::string_view written) {
+        std::string value(written);
+        NormaliseLink(value);
+        DecodeCharacterReferences(value);
+        return resolver.Resolve(value);
+    };
     ResetCursor();
     const std::string_view text = pageText;
     while (FindNext(attribute)) {
@@ -146,24 +157,27 @@ void PageReader::CollectValues(std::string_view attribute,
         }
         const std::string_view written = text.substr(cursor + 1, close - cursor - 1);
         cursor = close + 1;
-        auto known = resolved.find(written);
-        if (known == resolved.end()) {
-            std::string value(written);
-            NormaliseLink(value);
-            DecodeCharacterReferences(value);
-            Resolution fresh;
-            if (const std::optional<std::string> absolute = resolver.Resolve(value)) {
-                auto* const copy = static_cast<char*>(arena.allocate(absolute->size(), 1));
-                std::copy(absolute->begin(), absolute->end(), copy);
-                fresh.address = std::string_view(copy, absolute->size());
-                fresh.isListed = true;
-            }
-            known = resolved.emplace(written, fresh).first;
+        const std::size_t hash = std::hash<std::string_view>{}(written);
+        std::size_t position = seen.index.Find(hash, [&seen, written](std::size_t at) {
+            const SeenValue& value = seen.values[at];
+            return std::string_view(seen.written).substr(value.offset, value.length) == written;
+        });
+        std::optional<std::string> absolute;
+        if (position == HashIndex::kAbsent) {
+            absolute = resolve(written);
+            position = seen.values.size();
+            seen.values.push_back(SeenValue{seen.written.size(), written.size(), absolute.has_value()});
+            seen.written.append(written);
+            seen.index.Insert(hash, position);
         }
-        Resolution& resolution = known->second;
-        if (resolution.isListed && !(resolution.*listed)) {
-            list.AddIfAbsent(resolution.address);
-            resolution.*listed = true;
+        SeenValue& value = seen.values[position];
+        if (value.isListed && !(value.*listed)) {
+            // A value met first in the other pass is resolved again; that is rare.
+            if (!absolute) {
+                absolute = resolve(written);
+            }
+            list.AddIfAbsent(std::move(*absolute));
+            value.*listed = true;
         }
     }
     ResetCursor();

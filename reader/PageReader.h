@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reader/HashIndex.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -90,25 +92,32 @@ protected:
     void FetchDirect(const std::string& pageAddress);
 
 private:
-    // What a value, as written in the page, is listed as, and whether that address is in the links
-    // and images lists already.
-    struct Resolution
+    // Each distinct value as written in the page: whether it is listed at all, and whether its
+    // address is in the links and images lists already.
+    struct SeenValue
     {
-        // Held by the extraction's arena.
-        std::string_view address;
+        // Where its bytes stand in SeenValues::written.
+        std::size_t offset = 0;
+        std::size_t length = 0;
         bool isListed = false;
         bool inLinks = false;
         bool inImages = false;
     };
-    using ResolvedValues = std::pmr::unordered_map<std::string_view, Resolution>;
+    struct SeenValues
+    {
+        // The distinct values' bytes one after the other: comparisons stay within this small text
+        // instead of reaching anywhere into a page of many megabytes.
+        std::string written;
+        std::vector<SeenValue> values;
+        HashIndex index;
+    };
 
     // Lists the values that follow `attribute` and an opening quote, until a value stays unclosed.
     void CollectValues(std::string_view attribute,
                        LinkList& list,
                        const LinkResolver& resolver,
-                       ResolvedValues& resolved,
-                       std::pmr::memory_resource& arena,
-                       bool Resolution::*listed);
+                       SeenValues& seen,
+                       bool SeenValue::*listed);
 };
 
 } // namespace quorvane

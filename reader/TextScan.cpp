@@ -156,31 +156,56 @@ std::size_t FindNoCase(std::string_view text, std::string_view token, std::size_
     return kNotFound;
 }
 
-void StripBlocks(std::string& text, std::string_view startMarker, std::string_view endMarker)
+namespace {
+
+// Calls keep(position, count) for each run of `text` outside the blocks, in order.
+template <class Keep>
+void ForEachKeptRun(std::string_view text,
+                    std::string_view startMarker,
+                    std::string_view endMarker,
+                    Keep keep)
 {
-    // Kept bytes move towards the front in place: the write position never passes the read position.
-    std::size_t kept = 0;
     std::size_t pos = 0;
-    const auto keep = [&text, &kept](std::size_t from, std::size_t count) {
-        if (from != kept && count != 0) {
-            std::memmove(text.data() + kept, text.data() + from, count);
-        }
-        kept += count;
-    };
     for (;;) {
         const std::size_t start = FindNoCase(text, startMarker, pos);
         if (start == kNotFound) {
             keep(pos, text.size() - pos);
-            break;
+            return;
         }
         keep(pos, start - pos);
         const std::size_t end = FindNoCase(text, endMarker, start + startMarker.size());
         if (end == kNotFound) {
-            break;
+            return;
         }
         pos = end + endMarker.size();
     }
+}
+
+} // namespace
+
+void StripBlocks(std::string& text, std::string_view startMarker, std::string_view endMarker)
+{
+    // Kept bytes move towards the front in place: the write position never passes the read position.
+    std::size_t kept = 0;
+    ForEachKeptRun(text, startMarker, endMarker, [&text, &kept](std::size_t from, std::size_t count) {
+        if (from != kept && count != 0) {
+            std::memmove(text.data() + kept, text.data() + from, count);
+        }
+        kept += count;
+    });
     text.resize(kept);
+}
+
+void CopyWithoutBlocks(std::string_view text,
+                       std::string_view startMarker,
+                       std::string_view endMarker,
+                       std::string& kept)
+{
+    kept.clear();
+    kept.reserve(text.size());
+    ForEachKeptRun(text, startMarker, endMarker, [&text, &kept](std::size_t from, std::size_t count) {
+        kept.append(text.substr(from, count));
+    });
 }
 
 void NormaliseLink(std::string& value)
