@@ -1,9 +1,10 @@
 #pragma once
 
+#include "reader/HashIndex.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quorvane {
@@ -26,9 +27,11 @@ public:
     [[nodiscard]] auto end() const { return m_entries.end(); }
 
 private:
+    [[nodiscard]] std::size_t Find(std::size_t hash, std::string_view value) const;
+
     std::vector<std::string> m_entries;
     // Beside the ordered entries, so that the duplicate test stays constant-time on huge pages.
-    std::unordered_map<std::string, std::size_t> m_indexes;
+    HashIndex m_index;
 };
 
 } // namespace quorvane

@@ -4,13 +4,11 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace quorvane {
 
 // Makes the values of one page absolute as a browser does, with libcurl's URL parser: against the
-// page's address, or against its base once one is set. Remembers the answer for each value, since
-// pages repeat their links. Lives for one extraction, on the thread that runs it.
+// page's address, or against its base once one is set. Lives for one extraction, on its thread.
 class LinkResolver
 {
 public:
@@ -25,18 +23,24 @@ public:
     // The address to list for one trimmed and decoded value. Nothing when the value names a scheme
     // other than http and https, or is empty without a base. A value that cannot be parsed as a
     // reference comes back as written, so that its probe reports it.
-    [[nodiscard]] std::optional<std::string> Resolve(const std::string& value);
+    [[nodiscard]] std::optional<std::string> Resolve(const std::string& value) const;
+
+    // The same answer as Resolve, always computed by libcurl: Resolve takes a shortcut for plain
+    // relative references, and this checks it.
+    [[nodiscard]] std::optional<std::string> ResolveThroughLibcurl(const std::string& value) const;
 
     // The current base, without fragment; empty when there is none.
     [[nodiscard]] const std::string& Base() const { return m_baseText; }
 
 private:
-    [[nodiscard]] std::optional<std::string> ResolveNew(const std::string& value) const;
+    [[nodiscard]] std::optional<std::string> Resolve(const std::string& value, bool shortcut) const;
     bool Rebase(const std::string& reference);
 
     net::UrlHandle m_base;
     std::string m_baseText;
-    std::unordered_map<std::string, std::optional<std::string>> m_resolved;
+    // The base's directory and root as libcurl writes them, each ending in "/"; empty when unknown.
+    std::string m_directory;
+    std::string m_root;
 };
 
 } // namespace quorvane

@@ -5,6 +5,7 @@
 #include "reader/LinkResolver.h"
 #include "reader/TextScan.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -14,6 +15,12 @@ namespace {
 
 // The agent name Download would open a session with; the session opened before it is used instead.
 constexpr const char* kDownloadAgent = "Quorvane";
+
+constexpr std::string_view kCommentStart = "<!--";
+constexpr std::string_view kCommentEnd = "-->";
+// Also the start of any longer tag name, and the end includes the closing tag's name.
+constexpr std::string_view kScriptStart = "<script";
+constexpr std::string_view kScriptEnd = "/script>";
 
 } // namespace
 
@@ -89,73 +96,88 @@ void PageReader::ExtractRest(std::string& out) const
 
 void PageReader::StripComments()
 {
-    StripBlocks("<!--", "-->");
+    StripBlocks(pageText, kCommentStart, kCommentEnd);
+    ResetCursor();
 }
 
 void PageReader::StripScripts()
 {
-    StripBlocks("<script", "/script>");
-}
-
-void PageReader::StripBlocks(std::string_view startMarker, std::string_view endMarker)
-{
-    ResetCursor();
-    std::string kept;
-    kept.reserve(pageText.size());
-    std::string piece;
-    for (;;) {
-        if (!ExtractUntil(startMarker, piece)) {
-            ExtractRest(piece);
-            kept += piece;
-            break;
-        }
-        kept += piece;
-        if (!FindNext(endMarker)) {
-            break;
-        }
-    }
-    pageText = std::move(kept);
+    StripBlocks(pageText, kScriptStart, kScriptEnd);
     ResetCursor();
 }
 
 void PageReader::ExtractLinks(LinkList& links, LinkList& images)
 {
-    std::string saved = pageText;
-    StripComments();
-    StripScripts();
+    // The scan works on the text without comments and scripts (sought in that order, so that a
+    // script marker inside a comment starts nothing); the fetched text waits aside meanwhile.
+    std::string aside;
+    CopyWithoutBlocks(pageText, kCommentStart, kCommentEnd, aside);
+    StripBlocks(aside, kScriptStart, kScriptEnd);
+    std::swap(pageText, aside);
     LinkResolver resolver(finalAddress.empty() ? address : finalAddress);
     if (std::optional<std::string> base = FindBaseHref(pageText)) {
         NormaliseLink(*base);
         DecodeCharacterReferences(*base);
         resolver.SetBase(*base);
     }
-    CollectValues("href=", links, resolver);
-    CollectValues("src=", images, resolver);
-    pageText = std::move(saved);
+    // Pages repeat their links: each distinct value as written is resolved once.
+    SeenValues seen;
+    CollectValues("href=", links, resolver, seen, &SeenValue::inLinks);
+    CollectValues("src=", images, resolver, seen, &SeenValue::inImages);
+    std::swap(pageText, aside);
     ResetCursor();
 }
 
-void PageReader::CollectValues(std::string_view attribute, LinkList& list, LinkResolver& resolver)
+void PageReader::CollectValues(std::string_view attribute,
+                               LinkList& list,
+                               const LinkResolver& resolver,
+                               SeenValues& seen,
+                               bool SeenValue::*listed)
 {
+    const auto resolve = [&resolver](std::string_view written) {
+        std::string value(written);
+        NormaliseLink(value);
+        DecodeCharacterReferences(value);
+        return resolver.Resolve(value);
+    };
     ResetCursor();
-    std::string value;
+    const std::string_view text = pageText;
     while (FindNext(attribute)) {
-        if (cursor >= pageText.size()) {
+        if (cursor >= text.size()) {
             break;
         }
-        const char quote = pageText[cursor];
+        const char quote = text[cursor];
         if (quote != '"' && quote != '\'') {
             continue;
         }
-        ++cursor;
+        const std::size_t close = text.find(quote, cursor + 1);
         // Without a closing quote no later opener can be told apart from the value's text.
-        if (!ExtractUntil(std::string_view(&quote, 1), value)) {
+        if (close == std::string_view::npos) {
             break;
         }
-        NormaliseLink(value);
-        DecodeCharacterReferences(value);
-        if (std::optional<std::string> resolved = resolver.Resolve(value)) {
-            list.AddIfAbsent(std::move(*resolved));
+        const std::string_view written = text.substr(cursor + 1, close - cursor - 1);
+        cursor = close + 1;
+        const std::size_t hash = std::hash<std::string_view>{}(written);
+        std::size_t position = seen.index.Find(hash, [&seen, written](std::size_t at) {
+            const SeenValue& value = seen.values[at];
+            return std::string_view(seen.written).substr(value.offset, value.length) == written;
+        });
+        std::optional<std::string> absolute;
+        if (position == HashIndex::kAbsent) {
+            absolute = resolve(written);
+            position = seen.values.size();
+            seen.values.push_back(SeenValue{seen.written.size(), written.size(), absolute.has_value()});
+            seen.written.append(written);
+            seen.index.Insert(hash, position);
+        }
+        SeenValue& value = seen.values[position];
+        if (value.isListed && !(value.*listed)) {
+            // A value met first in the other pass is resolved again; that is rare.
+            if (!absolute) {
+                absolute = resolve(written);
+            }
+            list.AddIfAbsent(std::move(*absolute));
+            value.*listed = true;
         }
     }
     ResetCursor();

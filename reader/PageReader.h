@@ -1,11 +1,15 @@
 #pragma once
 
+#include "reader/HashIndex.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory_resource>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace quorvane {
 
@@ -88,9 +92,32 @@ protected:
     void FetchDirect(const std::string& pageAddress);
 
 private:
-    void StripBlocks(std::string_view startMarker, std::string_view endMarker);
+    // Each distinct value as written in the page: whether it is listed at all, and whether its
+    // address is in the links and images lists already.
+    struct SeenValue
+    {
+        // Where its bytes stand in SeenValues::written.
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        bool isListed = false;
+        bool inLinks = false;
+        bool inImages = false;
+    };
+    struct SeenValues
+    {
+        // The distinct values' bytes one after the other: comparisons stay within this small text
+        // instead of reaching anywhere into a page of many megabytes.
+        std::string written;
+        std::vector<SeenValue> values;
+        HashIndex index;
+    };
+
     // Lists the values that follow `attribute` and an opening quote, until a value stays unclosed.
-    void CollectValues(std::string_view attribute, LinkList& list, LinkResolver& resolver);
+    void CollectValues(std::string_view attribute,
+                       LinkList& list,
+                       const LinkResolver& resolver,
+                       SeenValues& seen,
+                       bool SeenValue::*listed);
 };
 
 } // namespace quorvane

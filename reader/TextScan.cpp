@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace quorvane {
@@ -24,6 +25,11 @@ constexpr std::array<char, 256> MakeLowerTable()
 }
 
 constexpr std::array<char, 256> kLower = MakeLowerTable();
+
+constexpr char UpperAscii(char byte)
+{
+    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
 
 char Lower(char byte)
 {
@@ -111,21 +117,95 @@ std::size_t FindNoCase(std::string_view text, std::string_view token, std::size_
     if (start >= text.size() || token.size() > text.size() - start) {
         return kNotFound;
     }
-    const char first = Lower(token[0]);
     const std::size_t last = text.size() - token.size();
-    for (std::size_t p = start; p <= last; ++p) {
-        if (Lower(text[p]) != first) {
-            continue;
+    const auto matchesAt = [&text, &token](std::size_t p) {
+        for (std::size_t i = 0; i < token.size(); ++i) {
+            if (Lower(text[p + i]) != Lower(token[i])) {
+                return false;
+            }
         }
-        std::size_t i = 1;
-        while (i < token.size() && Lower(text[p + i]) == Lower(token[i])) {
-            ++i;
+        return true;
+    };
+    // A byte of the token that has no other case can be sought with memchr, which is many times
+    // faster than comparing at every position; every marker of a page scan has one.
+    std::size_t anchor = 0;
+    while (anchor < token.size() && Lower(token[anchor]) != UpperAscii(token[anchor])) {
+        ++anchor;
+    }
+    if (anchor == token.size()) {
+        for (std::size_t p = start; p <= last; ++p) {
+            if (matchesAt(p)) {
+                return p;
+            }
         }
-        if (i == token.size()) {
+        return kNotFound;
+    }
+    const char* const data = text.data();
+    std::size_t p = start;
+    while (p <= last) {
+        const void* hit = std::memchr(data + p + anchor, token[anchor], last - p + 1);
+        if (hit == nullptr) {
+            return kNotFound;
+        }
+        p = static_cast<std::size_t>(static_cast<const char*>(hit) - data) - anchor;
+        if (matchesAt(p)) {
             return p;
         }
+        ++p;
     }
     return kNotFound;
+}
+
+namespace {
+
+// Calls keep(position, count) for each run of `text` outside the blocks, in order.
+template <class Keep>
+void ForEachKeptRun(std::string_view text,
+                    std::string_view startMarker,
+                    std::string_view endMarker,
+                    Keep keep)
+{
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t start = FindNoCase(text, startMarker, pos);
+        if (start == kNotFound) {
+            keep(pos, text.size() - pos);
+            return;
+        }
+        keep(pos, start - pos);
+        const std::size_t end = FindNoCase(text, endMarker, start + startMarker.size());
+        if (end == kNotFound) {
+            return;
+        }
+        pos = end + endMarker.size();
+    }
+}
+
+} // namespace
+
+void StripBlocks(std::string& text, std::string_view startMarker, std::string_view endMarker)
+{
+    // Kept bytes move towards the front in place: the write position never passes the read position.
+    std::size_t kept = 0;
+    ForEachKeptRun(text, startMarker, endMarker, [&text, &kept](std::size_t from, std::size_t count) {
+        if (from != kept && count != 0) {
+            std::memmove(text.data() + kept, text.data() + from, count);
+        }
+        kept += count;
+    });
+    text.resize(kept);
+}
+
+void CopyWithoutBlocks(std::string_view text,
+                       std::string_view startMarker,
+                       std::string_view endMarker,
+                       std::string& kept)
+{
+    kept.clear();
+    kept.reserve(text.size());
+    ForEachKeptRun(text, startMarker, endMarker, [&text, &kept](std::size_t from, std::size_t count) {
+        kept.append(text.substr(from, count));
+    });
 }
 
 void NormaliseLink(std::string& value)

@@ -16,6 +16,15 @@ inline constexpr std::size_t kNotFound = std::string_view::npos;
 // ASCII letters only; kNotFound when it does not occur.
 [[nodiscard]] std::size_t FindNoCase(std::string_view text, std::string_view token, std::size_t start);
 
+// Removes from `text` every block that runs from `startMarker` through the next `endMarker` (found
+// ignoring ASCII case; blocks do not nest). An unclosed block removes everything after its start.
+void StripBlocks(std::string& text, std::string_view startMarker, std::string_view endMarker);
+// The same, into `kept`, leaving `text` as it is.
+void CopyWithoutBlocks(std::string_view text,
+                       std::string_view startMarker,
+                       std::string_view endMarker,
+                       std::string& kept);
+
 // True for the bytes a link value is trimmed of: space, tab, line feed, vertical tab, form feed,
 // carriage return.
 [[nodiscard]] constexpr bool IsBlank(char byte)

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "reader/LinkCollector.h"
+#include "reader/LinkList.h"
+#include "reader/LinkResolver.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace quorvane::fuzz {
+
+inline void Require(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "extraction fault: %s\n", what);
+        std::abort();
+    }
+}
+
+inline void RequireSoundList(const LinkList& list)
+{
+    for (std::size_t i = 0; i < list.Size(); ++i) {
+        const std::string& entry = list[i];
+        Require(!entry.empty(), "an empty entry");
+        Require(entry.find_first_of("\t\n\r") == std::string::npos, "a tab or line break in an entry");
+        Require(list.IndexOf(entry) == static_cast<std::ptrdiff_t>(i), "a duplicate entry");
+    }
+}
+
+// Runs the link extraction on one input and aborts when something that must hold for any page
+// does not. The input's first line is the page's address and the rest its text; an input without
+// a line feed is a page of http://server/docs/page.html.
+inline void CheckExtraction(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t lineEnd = input.find('\n');
+    const std::string address(lineEnd == std::string_view::npos ? "http://server/docs/page.html"
+                                                                : input.substr(0, lineEnd));
+    const std::string page(lineEnd == std::string_view::npos ? input : input.substr(lineEnd + 1));
+
+    LinkCollector collector;
+    collector.SetUrl(address);
+    collector.pageText = page;
+    LinkList links;
+    LinkList images;
+    collector.ExtractLinks(links, images);
+    Require(collector.pageText == page, "the page text changed");
+    Require(collector.cursor == 0, "the cursor was left away from 0");
+    RequireSoundList(links);
+    RequireSoundList(images);
+    const std::size_t linkCount = links.Size();
+    const std::size_t imageCount = images.Size();
+    collector.ExtractLinks(links, images);
+    Require(links.Size() == linkCount && images.Size() == imageCount, "a second extraction added entries");
+
+    // The resolver's shortcut must agree with libcurl on every line of the page taken as a value.
+    const LinkResolver resolver(address);
+    std::size_t start = 0;
+    for (int line = 0; line < 64 && start <= page.size(); ++line) {
+        const std::size_t end = std::min(page.find('\n', start), page.size());
+        const std::string value = page.substr(start, end - start);
+        Require(resolver.Resolve(value) == resolver.ResolveThroughLibcurl(value), "the shortcut disagrees");
+        start = end + 1;
+    }
+}
+
+} // namespace quorvane::fuzz

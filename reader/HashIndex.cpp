@@ -1,0 +1,40 @@
+#include "reader/HashIndex.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::size_t kInitialSlots = 64;
+
+} // namespace
+
+void HashIndex::Insert(std::size_t hash, std::size_t position)
+{
+    // At most half the slots are used, so that probe runs stay short.
+    if ((m_count + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old =
+            std::exchange(m_slots, std::vector<Slot>(std::max(kInitialSlots, m_slots.size() * 2)));
+        for (const Slot& slot : old) {
+            if (slot.positionPlusOne != 0) {
+                Place(slot.hash, slot.positionPlusOne);
+            }
+        }
+    }
+    Place(hash, position + 1);
+    ++m_count;
+}
+
+void HashIndex::Place(std::size_t hash, std::size_t positionPlusOne)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = hash & mask;
+    while (m_slots[slot].positionPlusOne != 0) {
+        slot = (slot + 1) & mask;
+    }
+    m_slots[slot] = Slot{hash, positionPlusOne};
+}
+
+} // namespace quorvane
