@@ -30,8 +30,9 @@ std::string LinkValue(std::size_t n)
     }
 }
 
-// A page of `megabytes` MB with 10,000 links per MB, every second one a repeat of an earlier one,
-// with images, comments, scripts and running text between them.
+// A page of `megabytes` MB with 10,000 links per MB, every second one a repeat of an earlier one
+// chosen at random, with images, comments, scripts and running text between them. Of the distinct
+// values, four in five are plain relative or absolute addresses and one in five needs libcurl.
 std::string MakePage(std::size_t megabytes)
 {
     const std::size_t linkCount = megabytes * kLinksPerMegabyte;
@@ -106,6 +107,7 @@ void ExtractLinks(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ExtractLinks)->Arg(1)->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
+// Target: the 10 MB page in under 250 ms, and each doubling of the page no more than doubling the time.
+BENCHMARK(ExtractLinks)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

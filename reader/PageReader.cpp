@@ -1,6 +1,7 @@
 #include "reader/PageReader.h"
 
 #include "http/ResourceProvider.h"
+#include "reader/HashIndex.h"
 #include "reader/LinkList.h"
 #include "reader/LinkResolver.h"
 #include "reader/TextScan.h"
@@ -8,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quorvane {
 
@@ -21,6 +23,86 @@ constexpr std::string_view kCommentEnd = "-->";
 // Also the start of any longer tag name, and the end includes the closing tag's name.
 constexpr std::string_view kScriptStart = "<script";
 constexpr std::string_view kScriptEnd = "/script>";
+
+// Each distinct value as written in the page: whether it is listed at all, and whether its
+// address is in the links and images lists already.
+struct SeenValue
+{
+    // Where its bytes stand in SeenValues::written.
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    bool isListed = false;
+    bool inLinks = false;
+    bool inImages = false;
+};
+
+struct SeenValues
+{
+    // The distinct values' bytes one after the other: comparisons stay within this small text
+    // instead of reaching anywhere into a page of many megabytes.
+    std::string written;
+    std::vector<SeenValue> values;
+    HashIndex index;
+};
+
+// Lists the values that follow `attribute` and an opening quote in the reader's text, until a
+// value stays unclosed.
+void CollectValues(PageReader& reader,
+                   std::string_view attribute,
+                   LinkList& list,
+                   const LinkResolver& resolver,
+                   SeenValues& seen,
+                   bool SeenValue::*listed)
+{
+    const auto resolve = [&resolver](std::string_view written) {
+        std::string value(written);
+        NormaliseLink(value);
+        DecodeCharacterReferences(value);
+        return resolver.Resolve(value);
+    };
+    reader.ResetCursor();
+    std::size_t& cursor = reader.cursor;
+    const std::string_view text = reader.pageText;
+    while (reader.FindNext(attribute)) {
+        if (cursor >= text.size()) {
+            break;
+        }
+        const char quote = text[cursor];
+        if (quote != '"' && quote != '\'') {
+            continue;
+        }
+        const std::size_t close = text.find(quote, cursor + 1);
+        // Without a closing quote no later opener can be told apart from the value's text.
+        if (close == std::string_view::npos) {
+            break;
+        }
+        const std::string_view written = text.substr(cursor + 1, close - cursor - 1);
+        cursor = close + 1;
+        const std::size_t hash = std::hash<std::string_view>{}(written);
+        std::size_t position = seen.index.Find(hash, [&seen, written](std::size_t at) {
+            const SeenValue& value = seen.values[at];
+            return std::string_view(seen.written).substr(value.offset, value.length) == written;
+        });
+        std::optional<std::string> absolute;
+        if (position == HashIndex::kAbsent) {
+            absolute = resolve(written);
+            position = seen.values.size();
+            seen.values.push_back(SeenValue{seen.written.size(), written.size(), absolute.has_value()});
+            seen.written.append(written);
+            seen.index.Insert(hash, position);
+        }
+        SeenValue& value = seen.values[position];
+        if (value.isListed && !(value.*listed)) {
+            // A value met first in the other pass is resolved again; that is rare.
+            if (!absolute) {
+                absolute = resolve(written);
+            }
+            list.AddIfAbsent(std::move(*absolute));
+            value.*listed = true;
+        }
+    }
+    reader.ResetCursor();
+}
 
 } // namespace
 
@@ -122,64 +204,9 @@ void PageReader::ExtractLinks(LinkList& links, LinkList& images)
     }
     // Pages repeat their links: each distinct value as written is resolved once.
     SeenValues seen;
-    CollectValues("href=", links, resolver, seen, &SeenValue::inLinks);
-    CollectValues("src=", images, resolver, seen, &SeenValue::inImages);
+    CollectValues(*this, "href=", links, resolver, seen, &SeenValue::inLinks);
+    CollectValues(*this, "src=", images, resolver, seen, &SeenValue::inImages);
     std::swap(pageText, aside);
-    ResetCursor();
-}
-
-void PageReader::CollectValues(std::string_view attribute,
-                               LinkList& list,
-                               const LinkResolver& resolver,
-                               SeenValues& seen,
-                               bool SeenValue::*listed)
-{
-    const auto resolve = [&resolver](std::string_view written) {
-        std::string value(written);
-        NormaliseLink(value);
-        DecodeCharacterReferences(value);
-        return resolver.Resolve(value);
-    };
-    ResetCursor();
-    const std::string_view text = pageText;
-    while (FindNext(attribute)) {
-        if (cursor >= text.size()) {
-            break;
-        }
-        const char quote = text[cursor];
-        if (quote != '"' && quote != '\'') {
-            continue;
-        }
-        const std::size_t close = text.find(quote, cursor + 1);
-        // Without a closing quote no later opener can be told apart from the value's text.
-        if (close == std::string_view::npos) {
-            break;
-        }
-        const std::string_view written = text.substr(cursor + 1, close - cursor - 1);
-        cursor = close + 1;
-        const std::size_t hash = std::hash<std::string_view>{}(written);
-        std::size_t position = seen.index.Find(hash, [&seen, written](std::size_t at) {
-            const SeenValue& value = seen.values[at];
-            return std::string_view(seen.written).substr(value.offset, value.length) == written;
-        });
-        std::optional<std::string> absolute;
-        if (position == HashIndex::kAbsent) {
-            absolute = resolve(written);
-            position = seen.values.size();
-            seen.values.push_back(SeenValue{seen.written.size(), written.size(), absolute.has_value()});
-            seen.written.append(written);
-            seen.index.Insert(hash, position);
-        }
-        SeenValue& value = seen.values[position];
-        if (value.isListed && !(value.*listed)) {
-            // A value met first in the other pass is resolved again; that is rare.
-            if (!absolute) {
-                absolute = resolve(written);
-            }
-            list.AddIfAbsent(std::move(*absolute));
-            value.*listed = true;
-        }
-    }
     ResetCursor();
 }
 
