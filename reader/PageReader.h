@@ -1,20 +1,15 @@
 #pragma once
 
-#include "reader/HashIndex.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <memory_resource>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace quorvane {
 
 class LinkList;
-class LinkResolver;
 class StatusWindow;
 
 // Downloads pages in a loop driven by virtual hooks, keeps the text of the last one with its
@@ -90,34 +85,6 @@ protected:
 
     // The fetch through the direct client.
     void FetchDirect(const std::string& pageAddress);
-
-private:
-    // Each distinct value as written in the page: whether it is listed at all, and whether its
-    // address is in the links and images lists already.
-    struct SeenValue
-    {
-        // Where its bytes stand in SeenValues::written.
-        std::size_t offset = 0;
-        std::size_t length = 0;
-        bool isListed = false;
-        bool inLinks = false;
-        bool inImages = false;
-    };
-    struct SeenValues
-    {
-        // The distinct values' bytes one after the other: comparisons stay within this small text
-        // instead of reaching anywhere into a page of many megabytes.
-        std::string written;
-        std::vector<SeenValue> values;
-        HashIndex index;
-    };
-
-    // Lists the values that follow `attribute` and an opening quote, until a value stays unclosed.
-    void CollectValues(std::string_view attribute,
-                       LinkList& list,
-                       const LinkResolver& resolver,
-                       SeenValues& seen,
-                       bool SeenValue::*listed);
 };
 
 } // namespace quorvane

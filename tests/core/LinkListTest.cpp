@@ -27,6 +27,23 @@ TEST(LinkList, KeepsEachExactValueOnceInFirstOccurrenceOrder)
     EXPECT_EQ(walked, (std::vector<std::string>{"b", "a", "A", "", "c"}));
 }
 
+TEST(LinkList, ManyValuesStayUniqueAndFindable)
+{
+    LinkList list;
+    for (int i = 0; i < 200'000; ++i) {
+        // Every second value repeats one seen before.
+        const int n = i % 2 == 0 ? i / 2 : (i * 7919) % (i / 2 + 1);
+        list.AddIfAbsent("http://server/page" + std::to_string(n) + ".html");
+    }
+    ASSERT_EQ(list.Size(), 100'000u);
+    for (int n : {0, 1, 4'242, 99'999}) {
+        const std::string value = "http://server/page" + std::to_string(n) + ".html";
+        ASSERT_NE(list.IndexOf(value), -1) << value;
+        EXPECT_EQ(list[static_cast<std::size_t>(list.IndexOf(value))], value);
+    }
+    EXPECT_EQ(list.IndexOf("http://server/page100000.html"), -1);
+}
+
 TEST(LinkList, CopiesAreIndependent)
 {
     LinkList list;
