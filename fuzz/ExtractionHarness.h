@@ -2,7 +2,6 @@
 
 #include "reader/LinkCollector.h"
 #include "reader/LinkList.h"
-#include "reader/LinkResolver.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -57,16 +56,6 @@ inline void CheckExtraction(const std::uint8_t* data, std::size_t size)
     const std::size_t imageCount = images.Size();
     collector.ExtractLinks(links, images);
     Require(links.Size() == linkCount && images.Size() == imageCount, "a second extraction added entries");
-
-    // The resolver's shortcut must agree with libcurl on every line of the page taken as a value.
-    const LinkResolver resolver(address);
-    std::size_t start = 0;
-    for (int line = 0; line < 64 && start <= page.size(); ++line) {
-        const std::size_t end = std::min(page.find('\n', start), page.size());
-        const std::string value = page.substr(start, end - start);
-        Require(resolver.Resolve(value) == resolver.ResolveThroughLibcurl(value), "the shortcut disagrees");
-        start = end + 1;
-    }
 }
 
 } // namespace quorvane::fuzz

@@ -97,81 +97,6 @@ net::UrlHandle ParseReference(CURLU* base, const std::string& reference)
     return url;
 }
 
-bool IsUnreserved(char byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-           byte == '-' || byte == '.' || byte == '_' || byte == '~';
-}
-
-// A relative reference that libcurl copies unchanged onto the base's directory (or, when it starts
-// with "/", onto the base's root): path segments of unreserved bytes that are neither empty nor
-// dot segments, then perhaps a non-empty query of unreserved bytes, "/", "?", "=" and "&".
-bool IsPlainReference(std::string_view value)
-{
-    if (value.empty() || value.front() == '?') {
-        return false;
-    }
-    const std::size_t queryStart = std::min(value.find('?'), value.size());
-    // libcurl drops an empty query.
-    if (queryStart + 1 == value.size()) {
-        return false;
-    }
-    std::string_view path = value.substr(0, queryStart);
-    if (!path.empty() && path.front() == '/') {
-        path.remove_prefix(1);
-    }
-    std::size_t segmentStart = 0;
-    for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            const std::string_view segment = path.substr(segmentStart, i - segmentStart);
-            if (segment == "." || segment == ".." || (segment.empty() && i != path.size())) {
-                return false;
-            }
-            segmentStart = i + 1;
-        } else if (!IsUnreserved(path[i])) {
-            return false;
-        }
-    }
-    for (const char byte : value.substr(queryStart)) {
-        if (!IsUnreserved(byte) && byte != '/' && byte != '?' && byte != '=' && byte != '&') {
-            return false;
-        }
-    }
-    return true;
-}
-
-// An http or https address already written as libcurl writes it: scheme and host in lower case,
-// a host name (not a number, which libcurl would rewrite) without port or user, then a plain path
-// and query as above.
-bool IsPlainAbsolute(std::string_view value)
-{
-    std::string_view rest;
-    for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
-        if (value.substr(0, scheme.size()) == scheme) {
-            rest = value.substr(scheme.size());
-        }
-    }
-    const std::size_t pathStart = rest.find('/');
-    if (pathStart == std::string_view::npos || pathStart == 0) {
-        return false;
-    }
-    const std::string_view host = rest.substr(0, pathStart);
-    std::size_t labelStart = 0;
-    for (std::size_t i = 0; i <= host.size(); ++i) {
-        if (i == host.size() || host[i] == '.') {
-            if (i == labelStart) {
-                return false;
-            }
-            labelStart = i + 1;
-        } else if (!((host[i] >= 'a' && host[i] <= 'z') || (host[i] >= '0' && host[i] <= '9') ||
-                     host[i] == '-')) {
-            return false;
-        }
-    }
-    const std::size_t lastLabel = host.rfind('.') + 1;
-    return host[lastLabel] >= 'a' && host[lastLabel] <= 'z' && IsPlainReference(rest.substr(pathStart));
-}
-
 } // namespace
 
 LinkResolver::LinkResolver(const std::string& pageAddress)
@@ -223,32 +148,10 @@ bool LinkResolver::Rebase(const std::string& reference)
     }
     m_base = std::move(url);
     m_baseText = std::move(*text);
-    // The shortcut's prefixes come from libcurl too: what it makes of "x" and "/x", without the "x".
-    const auto prefixOf = [this](const char* probe) {
-        const net::UrlHandle resolved = ParseReference(m_base.get(), probe);
-        std::optional<std::string> address = resolved ? UrlText(resolved.get()) : std::nullopt;
-        if (!address || address->size() < 2 || address->substr(address->size() - 2) != "/x") {
-            return std::string();
-        }
-        address->pop_back();
-        return std::move(*address);
-    };
-    m_directory = prefixOf("x");
-    m_root = prefixOf("/x");
     return true;
 }
 
 std::optional<std::string> LinkResolver::Resolve(const std::string& value) const
-{
-    return Resolve(value, true);
-}
-
-std::optional<std::string> LinkResolver::ResolveThroughLibcurl(const std::string& value) const
-{
-    return Resolve(value, false);
-}
-
-std::optional<std::string> LinkResolver::Resolve(const std::string& value, bool shortcut) const
 {
     const std::string cleaned = CleanReference(value);
     const std::string_view scheme = SchemeOf(cleaned);
@@ -261,14 +164,6 @@ std::optional<std::string> LinkResolver::Resolve(const std::string& value, bool 
     // libcurl resolves these two against the base's directory; a browser keeps the whole base.
     if (m_base && cleaned.empty()) {
         return m_baseText;
-    }
-    // libcurl takes about two microseconds per reference; pages list tens of thousands of plain
-    // ones, which it would return as they are or append to a prefix that it gave us.
-    if (shortcut && IsPlainAbsolute(cleaned)) {
-        return cleaned;
-    }
-    if (shortcut && m_base && !m_directory.empty() && !m_root.empty() && IsPlainReference(cleaned)) {
-        return cleaned.front() == '/' ? m_root + cleaned.substr(1) : m_directory + cleaned;
     }
     const bool fragmentOnly = m_base && cleaned.front() == '#';
     const std::string reference = EncodeUnsafeBytes(fragmentOnly ? m_baseText + cleaned : cleaned);

@@ -25,22 +25,14 @@ public:
     // reference comes back as written, so that its probe reports it.
     [[nodiscard]] std::optional<std::string> Resolve(const std::string& value) const;
 
-    // The same answer as Resolve, always computed by libcurl: Resolve takes a shortcut for plain
-    // relative references, and this checks it.
-    [[nodiscard]] std::optional<std::string> ResolveThroughLibcurl(const std::string& value) const;
-
     // The current base, without fragment; empty when there is none.
     [[nodiscard]] const std::string& Base() const { return m_baseText; }
 
 private:
-    [[nodiscard]] std::optional<std::string> Resolve(const std::string& value, bool shortcut) const;
     bool Rebase(const std::string& reference);
 
     net::UrlHandle m_base;
     std::string m_baseText;
-    // The base's directory and root as libcurl writes them, each ending in "/"; empty when unknown.
-    std::string m_directory;
-    std::string m_root;
 };
 
 } // namespace quorvane
