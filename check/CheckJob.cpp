@@ -44,7 +44,7 @@ public:
     void AppendBlock(std::string_view heading, const LinkList& addresses)
     {
         Append(heading, ListImage::Heading);
-        for (const std::string& address : addresses) {
+        for (const std::string_view address : addresses) {
             Append(address, ListImage::Address);
         }
     }

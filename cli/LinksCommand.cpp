@@ -25,7 +25,7 @@ struct LinksArguments
 void PrintBlock(std::ostream& out, const char* heading, const LinkList& list)
 {
     out << heading << '\n';
-    for (const std::string& entry : list) {
+    for (const std::string_view entry : list) {
         out << entry << '\n';
     }
 }

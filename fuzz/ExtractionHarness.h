@@ -24,9 +24,9 @@ inline void Require(bool holds, const char* what)
 inline void RequireSoundList(const LinkList& list)
 {
     for (std::size_t i = 0; i < list.Size(); ++i) {
-        const std::string& entry = list[i];
+        const std::string_view entry = list[i];
         Require(!entry.empty(), "an empty entry");
-        Require(entry.find_first_of("\t\n\r") == std::string::npos, "a tab or line break in an entry");
+        Require(entry.find_first_of("\t\n\r") == std::string_view::npos, "a tab or line break in an entry");
         Require(list.IndexOf(entry) == static_cast<std::ptrdiff_t>(i), "a duplicate entry");
     }
 }

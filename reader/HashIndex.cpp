@@ -19,22 +19,22 @@ void HashIndex::Insert(std::size_t hash, std::size_t position)
             std::exchange(m_slots, std::vector<Slot>(std::max(kInitialSlots, m_slots.size() * 2)));
         for (const Slot& slot : old) {
             if (slot.positionPlusOne != 0) {
-                Place(slot.hash, slot.positionPlusOne);
+                Place(slot.tag, slot.positionPlusOne);
             }
         }
     }
-    Place(hash, position + 1);
+    Place(TagOf(hash), static_cast<std::uint32_t>(position + 1));
     ++m_count;
 }
 
-void HashIndex::Place(std::size_t hash, std::size_t positionPlusOne)
+void HashIndex::Place(std::uint32_t tag, std::uint32_t positionPlusOne)
 {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = hash & mask;
+    std::size_t slot = tag & mask;
     while (m_slots[slot].positionPlusOne != 0) {
         slot = (slot + 1) & mask;
     }
-    m_slots[slot] = Slot{hash, positionPlusOne};
+    m_slots[slot] = Slot{tag, positionPlusOne};
 }
 
 } // namespace quorvane

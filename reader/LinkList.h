@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/HashIndex.h"
+#include "reader/TextArena.h"
 
 #include <cstddef>
 #include <string>
@@ -14,23 +15,38 @@ namespace quorvane {
 class LinkList
 {
 public:
+    LinkList() = default;
+    LinkList(const LinkList& other);
+    LinkList& operator=(const LinkList& other);
+    LinkList(LinkList&&) noexcept = default;
+    LinkList& operator=(LinkList&&) noexcept = default;
+    ~LinkList() = default;
+
     // Appends `value` unless an equal entry exists; true when it was appended.
-    bool AddIfAbsent(std::string value);
+    bool AddIfAbsent(std::string_view value);
+    // Loads what AddIfAbsent(value) will read, so that a call made a little later does not wait
+    // for memory.
+    void Prefetch(std::string_view value) const;
     // The index of the entry equal to `value`, or -1.
     [[nodiscard]] std::ptrdiff_t IndexOf(std::string_view value) const;
 
     [[nodiscard]] std::size_t Size() const { return m_entries.size(); }
     [[nodiscard]] bool IsEmpty() const { return m_entries.empty(); }
-    [[nodiscard]] const std::string& operator[](std::size_t index) const { return m_entries[index]; }
-    [[nodiscard]] const std::vector<std::string>& Entries() const { return m_entries; }
+    // Views that stay valid as long as the list.
+    [[nodiscard]] std::string_view operator[](std::size_t index) const { return m_entries[index]; }
     [[nodiscard]] auto begin() const { return m_entries.begin(); }
     [[nodiscard]] auto end() const { return m_entries.end(); }
+    // A copy of the entries, in order.
+    [[nodiscard]] std::vector<std::string> Entries() const;
 
 private:
     [[nodiscard]] std::size_t Find(std::size_t hash, std::string_view value) const;
 
-    std::vector<std::string> m_entries;
+    // The entries' bytes, so that a huge page's addresses do not each take an allocation.
+    TextArena m_text;
+    std::vector<std::string_view> m_entries;
     // Beside the ordered entries, so that the duplicate test stays constant-time on huge pages.
+    // (Its limit of 2^32 - 1 positions is far beyond what memory holds of entries.)
     HashIndex m_index;
 };
 

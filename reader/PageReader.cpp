@@ -1,9 +1,9 @@
 #include "reader/PageReader.h"
 
 #include "http/ResourceProvider.h"
-#include "reader/HashIndex.h"
 #include "reader/LinkList.h"
 #include "reader/LinkResolver.h"
+#include "reader/PageValues.h"
 #include "reader/TextScan.h"
 
 #include <cstring>
@@ -23,147 +23,6 @@ constexpr std::string_view kCommentEnd = "-->";
 // Also the start of any longer tag name, and the end includes the closing tag's name.
 constexpr std::string_view kScriptStart = "<script";
 constexpr std::string_view kScriptEnd = "/script>";
-
-// Each distinct value as written in the page, once: a record of its flags, its length and its
-// bytes, one after the other in one text. A repeated value is then recognised by reading one
-// index slot and one record, not three places scattered over memory.
-class SeenValues
-{
-public:
-    static constexpr unsigned char kListed = 1;
-    static constexpr unsigned char kInLinks = 2;
-    static constexpr unsigned char kInImages = 4;
-
-    // The record of `written`, or HashIndex::kAbsent.
-    [[nodiscard]] std::size_t Find(std::size_t hash, std::string_view written) const
-    {
-        return m_index.Find(hash, [this, written](std::size_t record) { return Bytes(record) == written; });
-    }
-    std::size_t Add(std::size_t hash, std::string_view written, unsigned char flags)
-    {
-        const std::size_t record = m_records.size();
-        const std::size_t length = written.size();
-        m_records.push_back(static_cast<char>(flags));
-        m_records.append(reinterpret_cast<const char*>(&length), sizeof length);
-        m_records.append(written);
-        m_index.Insert(hash, record);
-        return record;
-    }
-    [[nodiscard]] bool Has(std::size_t record, unsigned char flag) const
-    {
-        return (static_cast<unsigned char>(m_records[record]) & flag) != 0;
-    }
-    void Set(std::size_t record, unsigned char flag)
-    {
-        m_records[record] = static_cast<char>(static_cast<unsigned char>(m_records[record]) | flag);
-    }
-
-private:
-    static constexpr std::size_t kHeader = 1 + sizeof(std::size_t);
-
-    [[nodiscard]] std::string_view Bytes(std::size_t record) const
-    {
-        std::size_t length = 0;
-        std::memcpy(&length, m_records.data() + record + 1, sizeof length);
-        return std::string_view(m_records).substr(record + kHeader, length);
-    }
-
-    std::string m_records;
-    HashIndex m_index;
-};
-
-// One of the two passes over the text: its opener, its list, and where it stands.
-struct Pass
-{
-    Pass(std::string_view opener, LinkList& target, unsigned char flag)
-        : attribute(opener)
-        , list(target)
-        , listedFlag(flag)
-    {}
-
-    std::string_view attribute;
-    LinkList& list;
-    unsigned char listedFlag;
-    // Where the search for the next opener starts.
-    std::size_t from = 0;
-    // The value found next and where it starts; `ended` once no further value can be found.
-    std::string_view written;
-    std::size_t start = 0;
-    bool ended = false;
-
-    // Moves to the next value that follows the attribute and an opening quote.
-    void Advance(std::string_view text)
-    {
-        for (;;) {
-            const std::size_t found = FindNoCase(text, attribute, from);
-            if (found == kNotFound || found + attribute.size() >= text.size()) {
-                ended = true;
-                return;
-            }
-            from = found + attribute.size();
-            const char quote = text[from];
-            if (quote != '"' && quote != '\'') {
-                continue;
-            }
-            const std::size_t close = text.find(quote, from + 1);
-            // Without a closing quote no later opener can be told apart from the value's text.
-            if (close == std::string_view::npos) {
-                ended = true;
-                return;
-            }
-            start = from + 1;
-            written = text.substr(start, close - start);
-            from = close + 1;
-            return;
-        }
-    }
-};
-
-// Runs the link pass and the image pass over `text` side by side, so that the page is read from
-// memory once; each pass keeps its own order and its own end.
-void CollectValues(std::string_view text, const LinkResolver& resolver, LinkList& links, LinkList& images)
-{
-    const auto resolve = [&resolver](std::string_view written) {
-        std::string value(written);
-        NormaliseLink(value);
-        DecodeCharacterReferences(value);
-        return resolver.Resolve(value);
-    };
-    // Pages repeat their links: each distinct value as written is resolved once.
-    SeenValues seen;
-    Pass passes[] = {{"href=", links, SeenValues::kInLinks}, {"src=", images, SeenValues::kInImages}};
-    for (Pass& pass : passes) {
-        pass.Advance(text);
-    }
-    for (;;) {
-        Pass* pass = nullptr;
-        for (Pass& candidate : passes) {
-            if (!candidate.ended && (pass == nullptr || candidate.start < pass->start)) {
-                pass = &candidate;
-            }
-        }
-        if (pass == nullptr) {
-            return;
-        }
-        const std::string_view written = pass->written;
-        const std::size_t hash = std::hash<std::string_view>{}(written);
-        std::size_t record = seen.Find(hash, written);
-        std::optional<std::string> absolute;
-        if (record == HashIndex::kAbsent) {
-            absolute = resolve(written);
-            record = seen.Add(hash, written, absolute ? SeenValues::kListed : 0);
-        }
-        if (seen.Has(record, SeenValues::kListed) && !seen.Has(record, pass->listedFlag)) {
-            // A value met first in the other pass is resolved again; that is rare.
-            if (!absolute) {
-                absolute = resolve(written);
-            }
-            pass->list.AddIfAbsent(std::move(*absolute));
-            seen.Set(record, pass->listedFlag);
-        }
-        pass->Advance(text);
-    }
-}
 
 } // namespace
 
@@ -263,7 +122,7 @@ void PageReader::ExtractLinks(LinkList& links, LinkList& images)
         DecodeCharacterReferences(*base);
         resolver.SetBase(*base);
     }
-    CollectValues(pageText, resolver, links, images);
+    CollectPageValues(pageText, resolver, links, images);
     std::swap(pageText, aside);
     ResetCursor();
 }

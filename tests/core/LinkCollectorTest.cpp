@@ -212,6 +212,36 @@ TEST(LinkCollector, ListsHoldEachAddressOnceInPageOrder)
     EXPECT_EQ(images.Entries(), Entries{"http://server/docs/i.gif"});
 }
 
+TEST(LinkCollector, ManyInterleavedValuesKeepFirstOccurrenceOrder)
+{
+    // Enough values that repeats and differently written duplicates lie far apart, with links and
+    // images interleaved.
+    std::string page;
+    Entries links;
+    Entries images;
+    std::vector<bool> linked(300);
+    std::vector<bool> shown(300);
+    for (int k = 0; k < 2'000; ++k) {
+        const auto n = static_cast<std::size_t>((k * 7 + k / 300) % 300);
+        const std::string name = "p" + std::to_string(n) + ".html";
+        page += k % 2 == 0 ? "<a href=\"" + name + "\">" : "<a href='./" + name + "'>";
+        if (!linked[n]) {
+            linked[n] = true;
+            links.push_back("http://server/docs/" + name);
+        }
+        if (k % 3 == 0) {
+            page += "<img src=\"/docs/" + name + "\">";
+            if (!shown[n]) {
+                shown[n] = true;
+                images.push_back("http://server/docs/" + name);
+            }
+        }
+    }
+    const Extracted found = Extract(page);
+    EXPECT_EQ(found.links, links);
+    EXPECT_EQ(found.images, images);
+}
+
 TEST(LinkCollector, TheFirstBaseTagWithAnHrefIsTheBase)
 {
     struct Case

@@ -1,8 +1,12 @@
 #include "reader/LinkList.h"
 
+#include "reader/TextArena.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -44,7 +48,7 @@ TEST(LinkList, ManyValuesStayUniqueAndFindable)
     EXPECT_EQ(list.IndexOf("http://server/page100000.html"), -1);
 }
 
-TEST(LinkList, CopiesAreIndependent)
+TEST(LinkList, CopiesAreIndependentAndMovesKeepTheEntries)
 {
     LinkList list;
     list.AddIfAbsent("x");
@@ -53,6 +57,38 @@ TEST(LinkList, CopiesAreIndependent)
     EXPECT_EQ(list.Size(), 1u);
     EXPECT_EQ(copy.IndexOf("y"), 1);
     EXPECT_EQ(list.IndexOf("y"), -1);
+
+    LinkList assigned;
+    assigned.AddIfAbsent("z");
+    assigned = copy;
+    copy = LinkList();
+    EXPECT_EQ(assigned.Entries(), (std::vector<std::string>{"x", "y"}));
+
+    LinkList moved = std::move(assigned);
+    EXPECT_EQ(moved.Entries(), (std::vector<std::string>{"x", "y"}));
+    EXPECT_TRUE(moved.AddIfAbsent("w"));
+    EXPECT_EQ(moved.IndexOf("w"), 2);
+}
+
+TEST(TextArena, StoredTextsStayPutThroughGrowthAndMoves)
+{
+    TextArena arena;
+    std::vector<std::string> texts;
+    std::vector<std::string_view> views;
+    for (int i = 0; i < 20'000; ++i) {
+        // Mostly short texts, now and then one larger than any block.
+        texts.push_back(i % 5'000 == 4'999
+                            ? std::string(3'000'000, static_cast<char>('a' + i % 26))
+                            : "http://server/" + std::string(static_cast<std::size_t>(i % 90), 'p') +
+                                  std::to_string(i));
+        views.push_back(arena.Store(texts.back()));
+    }
+    TextArena moved = std::move(arena);
+    EXPECT_EQ(arena.Store("after the move"), "after the move");
+    EXPECT_EQ(moved.Store(""), "");
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(views[i], texts[i]) << i;
+    }
 }
 
 } // namespace
