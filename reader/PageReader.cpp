@@ -1,15 +1,15 @@
 #include "reader/PageReader.h"
 
 #include "http/ResourceProvider.h"
+#include "reader/BlocksSetAside.h"
 #include "reader/LinkList.h"
 #include "reader/LinkResolver.h"
 #include "reader/PageValues.h"
 #include "reader/TextScan.h"
 
-#include <cstring>
-#include <functional>
+#include <algorithm>
 #include <optional>
-#include <utility>
+#include <string_view>
 
 namespace quorvane {
 
@@ -110,21 +110,19 @@ void PageReader::StripScripts()
 
 void PageReader::ExtractLinks(LinkList& links, LinkList& images)
 {
+    ResetCursor();
     // The scan works on the text without comments and scripts (sought in that order, so that a
-    // script marker inside a comment starts nothing); the fetched text waits aside meanwhile.
-    std::string aside;
-    CopyWithoutBlocks(pageText, kCommentStart, kCommentEnd, aside);
-    StripBlocks(aside, kScriptStart, kScriptEnd);
-    std::swap(pageText, aside);
+    // script marker inside a comment starts nothing); the blocks return to the text afterwards.
+    const BlocksSetAside comments(pageText, pageText.size(), kCommentStart, kCommentEnd);
+    const BlocksSetAside scripts(pageText, comments.Kept().size(), kScriptStart, kScriptEnd);
+    const std::string_view text = scripts.Kept();
     LinkResolver resolver(finalAddress.empty() ? address : finalAddress);
-    if (std::optional<std::string> base = FindBaseHref(pageText)) {
+    if (std::optional<std::string> base = FindBaseHref(text)) {
         NormaliseLink(*base);
         DecodeCharacterReferences(*base);
         resolver.SetBase(*base);
     }
-    CollectPageValues(pageText, resolver, links, images);
-    std::swap(pageText, aside);
-    ResetCursor();
+    CollectPageValues(text, resolver, links, images);
 }
 
 } // namespace quorvane

@@ -156,33 +156,6 @@ std::size_t FindNoCase(std::string_view text, std::string_view token, std::size_
     return kNotFound;
 }
 
-namespace {
-
-// Calls keep(position, count) for each run of `text` outside the blocks, in order.
-template <class Keep>
-void ForEachKeptRun(std::string_view text,
-                    std::string_view startMarker,
-                    std::string_view endMarker,
-                    Keep keep)
-{
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t start = FindNoCase(text, startMarker, pos);
-        if (start == kNotFound) {
-            keep(pos, text.size() - pos);
-            return;
-        }
-        keep(pos, start - pos);
-        const std::size_t end = FindNoCase(text, endMarker, start + startMarker.size());
-        if (end == kNotFound) {
-            return;
-        }
-        pos = end + endMarker.size();
-    }
-}
-
-} // namespace
-
 void StripBlocks(std::string& text, std::string_view startMarker, std::string_view endMarker)
 {
     // Kept bytes move towards the front in place: the write position never passes the read position.
@@ -194,18 +167,6 @@ void StripBlocks(std::string& text, std::string_view startMarker, std::string_vi
         kept += count;
     });
     text.resize(kept);
-}
-
-void CopyWithoutBlocks(std::string_view text,
-                       std::string_view startMarker,
-                       std::string_view endMarker,
-                       std::string& kept)
-{
-    kept.clear();
-    kept.reserve(text.size());
-    ForEachKeptRun(text, startMarker, endMarker, [&text, &kept](std::size_t from, std::size_t count) {
-        kept.append(text.substr(from, count));
-    });
 }
 
 void NormaliseLink(std::string& value)

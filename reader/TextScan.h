@@ -19,11 +19,29 @@ inline constexpr std::size_t kNotFound = std::string_view::npos;
 // Removes from `text` every block that runs from `startMarker` through the next `endMarker` (found
 // ignoring ASCII case; blocks do not nest). An unclosed block removes everything after its start.
 void StripBlocks(std::string& text, std::string_view startMarker, std::string_view endMarker);
-// The same, into `kept`, leaving `text` as it is.
-void CopyWithoutBlocks(std::string_view text,
-                       std::string_view startMarker,
-                       std::string_view endMarker,
-                       std::string& kept);
+
+// Calls keep(position, count) for each run of `text` outside those blocks, in order.
+template <class Keep>
+void ForEachKeptRun(std::string_view text,
+                    std::string_view startMarker,
+                    std::string_view endMarker,
+                    Keep keep)
+{
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t start = FindNoCase(text, startMarker, pos);
+        if (start == kNotFound) {
+            keep(pos, text.size() - pos);
+            return;
+        }
+        keep(pos, start - pos);
+        const std::size_t end = FindNoCase(text, endMarker, start + startMarker.size());
+        if (end == kNotFound) {
+            return;
+        }
+        pos = end + endMarker.size();
+    }
+}
 
 // True for the bytes a link value is trimmed of: space, tab, line feed, vertical tab, form feed,
 // carriage return.
