@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -13,17 +15,26 @@ namespace {
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 constexpr std::size_t kLinksPerMegabyte = 10'000;
 
+// `n` in `width` digits. Numbers on the page have one width whatever its size, so that a larger page
+// is more of the same page and not one whose values grow longer as their count grows.
+std::string Number(std::size_t n, int width = 7)
+{
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%0*zu", width, n);
+    return digits;
+}
+
 // A link value in one of the forms pages use; `n` makes it distinct.
 std::string LinkValue(std::size_t n)
 {
-    const std::string number = std::to_string(n);
+    const std::string number = Number(n);
     switch (n % 5) {
     case 0:
         return "docs/page" + number + ".html";
     case 1:
         return "/section/" + number + "/index.html";
     case 2:
-        return "https://other" + std::to_string(n % 97) + ".example/path/" + number + "?a=1&amp;b=2";
+        return "https://other" + Number(n % 97, 2) + ".example/path/" + number + "?a=1&amp;b=2";
     case 3:
         return "../up/" + number + ".html#part";
     default:
@@ -49,9 +60,9 @@ std::string MakePage(std::size_t megabytes)
             mix ^= mix << 17;
             n = static_cast<std::size_t>(mix % (k / 2 + 1));
         }
-        std::string piece = "<li><a href=\"" + LinkValue(n) + "\">Entry " + std::to_string(k) + "</a>";
+        std::string piece = "<li><a href=\"" + LinkValue(n) + "\">Entry " + Number(k) + "</a>";
         if (k % 20 == 0) {
-            piece += "<img src='/img/" + std::to_string(k % 1000) + ".gif' alt=''>";
+            piece += "<img src='/img/" + Number(k % 1000, 3) + ".gif' alt=''>";
         }
         if (k % 50 == 0) {
             piece += "<!-- <a href=\"hidden.html\"> -->";
@@ -64,7 +75,11 @@ std::string MakePage(std::size_t megabytes)
     }
     const std::string prose =
         "Members don't meet on Mondays; the boathouse opens at nine and closes at dusk. ";
+    const std::string_view head = "<html><head><title>Bench</title></head><body><ul>\n";
+    const std::string_view itemEnd = "</li>\n";
+    const std::string_view tail = "</ul></body></html>\n";
     const std::size_t target = megabytes * kMegabyte;
+    markupSize += head.size() + linkCount * itemEnd.size() + tail.size();
     const std::size_t fillerPerLink = target > markupSize ? (target - markupSize) / linkCount : 0;
     std::string filler;
     while (filler.size() < fillerPerLink) {
@@ -73,13 +88,15 @@ std::string MakePage(std::size_t megabytes)
     filler.resize(fillerPerLink);
     std::string page;
     page.reserve(target + kMegabyte);
-    page += "<html><head><title>Bench</title></head><body><ul>\n";
+    page += head;
     for (const std::string& piece : pieces) {
         page += piece;
         page += filler;
-        page += "</li>\n";
+        page += itemEnd;
     }
-    page += "</ul></body></html>\n";
+    page += tail;
+    // What the division by the link count left over, so that the page has exactly its size.
+    page.insert(page.size() - tail.size(), std::string(target > page.size() ? target - page.size() : 0, ' '));
     return page;
 }
 
@@ -106,6 +123,7 @@ void ExtractLinks(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * collector.pageText.size()));
+    state.counters["MiB"] = static_cast<double>(collector.pageText.size()) / static_cast<double>(kMegabyte);
     state.counters["links"] = static_cast<double>(megabytes * kLinksPerMegabyte);
     state.counters["listed"] = static_cast<double>(linkCount);
     state.counters["images"] = static_cast<double>(imageCount);
