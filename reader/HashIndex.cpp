@@ -13,8 +13,9 @@ constexpr std::size_t kInitialSlots = 64;
 
 void HashIndex::Insert(std::size_t hash, std::size_t position)
 {
-    // At most half the slots are used, so that probe runs stay short.
-    if ((m_count + 1) * 2 > m_slots.size()) {
+    // At most three slots in four are used: probe runs stay short, and the table small enough to
+    // stay in the processor's caches longer.
+    if ((m_count + 1) * 4 > m_slots.size() * 3) {
         std::vector<Slot> old =
             std::exchange(m_slots, std::vector<Slot>(std::max(kInitialSlots, m_slots.size() * 2)));
         for (const Slot& slot : old) {

@@ -6,6 +6,7 @@
 #include "reader/TextScan.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -36,10 +37,10 @@ public:
     std::size_t Add(std::size_t hash, std::string_view written, unsigned char flags)
     {
         const std::size_t record = m_records.size();
-        if (record > HashIndex::kMaxPosition) {
+        if (record > HashIndex::kMaxPosition || written.size() > HashIndex::kMaxPosition) {
             return HashIndex::kAbsent;
         }
-        const std::size_t length = written.size();
+        const auto length = static_cast<std::uint32_t>(written.size());
         m_records.push_back(static_cast<char>(flags));
         m_records.append(reinterpret_cast<const char*>(&length), sizeof length);
         m_records.append(written);
@@ -69,11 +70,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t kHeader = 1 + sizeof(std::size_t);
+    static constexpr std::size_t kHeader = 1 + sizeof(std::uint32_t);
 
     [[nodiscard]] std::string_view Bytes(std::size_t record) const
     {
-        std::size_t length = 0;
+        std::uint32_t length = 0;
         std::memcpy(&length, m_records.data() + record + 1, sizeof length);
         return std::string_view(m_records).substr(record + kHeader, length);
     }
