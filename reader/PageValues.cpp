@@ -215,7 +215,7 @@ public:
     PendingAdditions() = default;
     PendingAdditions(const PendingAdditions&) = delete;
     PendingAdditions& operator=(const PendingAdditions&) = delete;
-    ~PendingAdditions() { Flush(); }
+    ~PendingAdditions() = default;
 
     void Add(LinkList& list, std::string address)
     {
@@ -227,6 +227,7 @@ public:
         ++m_count;
     }
 
+    // Makes every held addition; the caller's last step.
     void Flush()
     {
         while (m_count > 0) {
