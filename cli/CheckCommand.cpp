@@ -1,10 +1,10 @@
 #include "check/CheckJob.h"
 #include "cli/Cli.h"
 #include "cli/CommandContext.h"
+#include "cli/CommonOptions.h"
 #include "cli/StreamSink.h"
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -26,7 +26,7 @@ int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
 {
     CheckOptions options;
     options.jobs = arguments.jobs;
-    options.timeout = std::chrono::milliseconds(static_cast<long long>(arguments.timeoutSeconds * 1000));
+    options.timeout = TimeoutOf(arguments.timeoutSeconds);
     StreamSink sink(context.errIsTerminal && !arguments.quiet ? &context.err : nullptr);
     const CheckOutcome outcome = RunCheck(arguments.address, sink, options, context.stop);
     sink.EndProgress();
@@ -48,11 +48,10 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
     auto arguments = std::make_shared<CheckArguments>();
     CLI::App* check =
         app.add_subcommand("check", "Check a page: list its links and images and mark the broken ones");
-    check->add_option("--format", arguments->format, "Output format")->check(CLI::IsMember({"text", "json"}));
+    AddFormatOption(*check, arguments->format);
     check->add_option("--jobs", arguments->jobs, "Probes in flight at once; 1 probes in list order")
         ->check(CLI::Range(1, 256));
-    check->add_option("--timeout", arguments->timeoutSeconds, "Seconds to wait for a connection or for data")
-        ->check(CLI::PositiveNumber);
+    AddTimeoutOption(*check, arguments->timeoutSeconds);
     check->add_flag("--quiet", arguments->quiet, "No progress line while probing");
     check->add_option("ADDRESS", arguments->address, "Address of the page to check")->required();
     check->callback([arguments, &context] { context.exitStatus = RunCheckCommand(*arguments, context); });

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/CommandContext.h"
+#include "cli/CommonOptions.h"
 #include "cli/Json.h"
 #include "reader/LinkCollector.h"
 #include "reader/LinkList.h"
@@ -77,7 +78,7 @@ void AddLinksCommand(CLI::App& app, CommandContext& context)
     auto arguments = std::make_shared<LinksArguments>();
     CLI::App* links =
         app.add_subcommand("links", "List the links and images of a page as absolute addresses");
-    links->add_option("--format", arguments->format, "Output format")->check(CLI::IsMember({"text", "json"}));
+    AddFormatOption(*links, arguments->format);
     links
         ->add_option(
             "ADDRESS", arguments->address, "Address of the page; http:// is added when it has no scheme")

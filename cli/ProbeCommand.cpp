@@ -1,9 +1,9 @@
 #include "cli/CommandContext.h"
+#include "cli/CommonOptions.h"
 #include "cli/Json.h"
 #include "http/IsLinkAlive.h"
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,8 +24,7 @@ int RunProbe(const ProbeArguments& arguments, CommandContext& context)
 {
     ProbeOptions options;
     if (arguments.timeoutSeconds > 0) {
-        const auto timeout =
-            std::chrono::milliseconds(static_cast<long long>(arguments.timeoutSeconds * 1000));
+        const auto timeout = TimeoutOf(arguments.timeoutSeconds);
         options.connectTimeout = timeout;
         options.receiveTimeout = timeout;
     }
@@ -63,9 +62,8 @@ void AddProbeCommand(CLI::App& app, CommandContext& context)
     auto arguments = std::make_shared<ProbeArguments>();
     CLI::App* probe =
         app.add_subcommand("probe", "Tell whether each address is alive (final status below 400)");
-    probe->add_option("--format", arguments->format, "Output format")->check(CLI::IsMember({"text", "json"}));
-    probe->add_option("--timeout", arguments->timeoutSeconds, "Seconds to wait for a connection or for data")
-        ->check(CLI::PositiveNumber);
+    AddFormatOption(*probe, arguments->format);
+    AddTimeoutOption(*probe, arguments->timeoutSeconds);
     probe->add_option("ADDRESS", arguments->addresses, "Addresses to probe")->required();
     probe->callback([arguments, &context] { context.exitStatus = RunProbe(*arguments, context); });
 }

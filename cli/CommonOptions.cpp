@@ -1,0 +1,23 @@
+#include "cli/CommonOptions.h"
+
+#include <CLI/CLI.hpp>
+
+namespace quorvane::cli {
+
+void AddFormatOption(CLI::App& command, std::string& format)
+{
+    command.add_option("--format", format, "Output format")->check(CLI::IsMember({"text", "json"}));
+}
+
+void AddTimeoutOption(CLI::App& command, double& seconds)
+{
+    command.add_option("--timeout", seconds, "Seconds to wait for a connection or for data")
+        ->check(CLI::PositiveNumber);
+}
+
+std::chrono::milliseconds TimeoutOf(double seconds)
+{
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+} // namespace quorvane::cli
