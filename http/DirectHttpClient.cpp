@@ -1,5 +1,6 @@
 #include "http/DirectHttpClient.h"
 
+#include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
 
 #include <algorithm>
@@ -12,25 +13,9 @@ namespace quorvane {
 
 namespace {
 
-char ToUpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-bool SameLetterNoCase(char a, char b)
-{
-    return ToUpperAscii(a) == ToUpperAscii(b);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), SameLetterNoCase);
 }
 
 std::string CurlPart(CURLU* url, CURLUPart part)
@@ -244,7 +229,7 @@ std::size_t DirectHttpClient::OnHeader(char* data, std::size_t size, std::size_t
     }
     // Each response (an interim 1xx one too) starts a new block; trailers after the final block
     // are not header lines of it.
-    if (StartsWithNoCase(line, "HTTP/")) {
+    if (net::StartsWithNoCase(line, "HTTP/")) {
         client.headerBlock.clear();
         client.headersDone = false;
     }
@@ -330,7 +315,7 @@ const char* SearchNoCase(const char* text, const char* token)
         return text;
     }
     const auto found =
-        std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), SameLetterNoCase);
+        std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), net::SameNoCase);
     return found == haystack.end() ? nullptr : text + (found - haystack.begin());
 }
 

@@ -2,13 +2,13 @@
 
 #include "res/Version.h"
 
+#include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
 #include "net/Session.h"
 #include "net/Url.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cctype>
 #include <charconv>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -37,14 +37,6 @@ unsigned ParseStatusCode(std::string_view statusLine)
 bool IsFollowedRedirect(unsigned code)
 {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string_view TrimBlanks(std::string_view text)

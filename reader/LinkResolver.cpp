@@ -1,6 +1,6 @@
 #include "reader/LinkResolver.h"
 
-#include "reader/TextScan.h"
+#include "net/AsciiCase.h"
 
 #include <algorithm>
 #include <string_view>
@@ -52,8 +52,7 @@ std::string_view SchemeOf(std::string_view value)
 
 bool IsWebScheme(std::string_view scheme)
 {
-    return (scheme.size() == 4 && FindNoCase(scheme, "http", 0) == 0) ||
-           (scheme.size() == 5 && FindNoCase(scheme, "https", 0) == 0);
+    return net::EqualsNoCase(scheme, "http") || net::EqualsNoCase(scheme, "https");
 }
 
 // Percent-encodes what a browser encodes before it sends an address and the URL parser would

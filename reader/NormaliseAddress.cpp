@@ -1,5 +1,6 @@
 #include "reader/NormaliseAddress.h"
 
+#include "net/AsciiCase.h"
 #include "reader/TextScan.h"
 
 namespace quorvane {
@@ -13,7 +14,7 @@ std::string NormaliseAddress(std::string_view typed)
         typed.remove_suffix(1);
     }
     for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
-        if (FindNoCase(typed.substr(0, scheme.size()), scheme, 0) == 0) {
+        if (net::StartsWithNoCase(typed, scheme)) {
             return std::string(scheme) + std::string(typed.substr(scheme.size()));
         }
     }

@@ -1,5 +1,7 @@
 #include "reader/TextScan.h"
 
+#include "net/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,10 +12,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr char LowerAscii(char byte)
-{
-    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
+using net::LowerAscii;
+using net::UpperAscii;
 
 constexpr std::array<char, 256> MakeLowerTable()
 {
@@ -25,11 +25,6 @@ constexpr std::array<char, 256> MakeLowerTable()
 }
 
 constexpr std::array<char, 256> kLower = MakeLowerTable();
-
-constexpr char UpperAscii(char byte)
-{
-    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
 
 char Lower(char byte)
 {
