@@ -8,7 +8,6 @@
 #include "reader/TextScan.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -68,7 +67,7 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
 
 std::string RejectBlank(const std::string& address)
 {
-    return std::all_of(address.begin(), address.end(), IsBlank) ? "the address is empty" : "";
+    return TrimBlanks(address).empty() ? "the address is empty" : "";
 }
 
 } // namespace

@@ -7,12 +7,7 @@ namespace quorvane {
 
 std::string NormaliseAddress(std::string_view typed)
 {
-    while (!typed.empty() && IsBlank(typed.front())) {
-        typed.remove_prefix(1);
-    }
-    while (!typed.empty() && IsBlank(typed.back())) {
-        typed.remove_suffix(1);
-    }
+    typed = TrimBlanks(typed);
     for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
         if (net::StartsWithNoCase(typed, scheme)) {
             return std::string(scheme) + std::string(typed.substr(scheme.size()));

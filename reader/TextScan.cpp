@@ -166,15 +166,9 @@ void StripBlocks(std::string& text, std::string_view startMarker, std::string_vi
 
 void NormaliseLink(std::string& value)
 {
-    std::size_t begin = 0;
-    std::size_t end = value.size();
-    while (begin < end && IsBlank(value[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlank(value[end - 1])) {
-        --end;
-    }
-    value.erase(end);
+    const std::string_view kept = TrimBlanks(value);
+    const auto begin = static_cast<std::size_t>(kept.data() - value.data());
+    value.erase(begin + kept.size());
     value.erase(0, begin);
     for (char& byte : value) {
         if (byte == '\n') {

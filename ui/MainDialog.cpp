@@ -9,6 +9,7 @@
 
 #include "app/AboutDialog.h"
 #include "check/MarkerTexts.h"
+#include "reader/TextScan.h"
 #include "ui/BannerImage.h"
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
@@ -45,11 +46,6 @@ constexpr std::string_view kRefusedByRowCommands[] = {
 template <std::size_t Count> bool IsAmong(const std::string& text, const std::string_view (&texts)[Count])
 {
     return std::find(std::begin(texts), std::end(texts), text) != std::end(texts);
-}
-
-bool IsBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
 }
 
 } // namespace
@@ -229,7 +225,7 @@ void MainDialog::CheckTyped(const std::string& typed)
         running.thread.request_stop();
     }
     m_model->RemoveAllRows(check);
-    if (IsBlank(typed)) {
+    if (TrimBlanks(typed).empty()) {
         m_model->FinishCheck(check);
         m_prompts->ShowMessage(this, QStringLiteral("Please enter a URL."));
         return;
