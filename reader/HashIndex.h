@@ -56,12 +56,6 @@ public:
     // Records `position` (at most kMaxPosition) under `hash`; the caller has found no equal entry.
     void Insert(std::size_t hash, std::size_t position);
 
-    void Clear()
-    {
-        m_slots.clear();
-        m_count = 0;
-    }
-
 private:
     struct Slot
     {

@@ -42,7 +42,6 @@ public:
     // Starts a new check, which supersedes the one before: from now on writes tagged with an older
     // number are dropped. The wait cursor of the older check goes.
     CheckNumber BeginCheck();
-    [[nodiscard]] CheckNumber NewestCheck() const { return m_newestCheck; }
     // True from BeginCheck until the newest check has finished.
     [[nodiscard]] bool IsChecking() const { return m_checking; }
     [[nodiscard]] bool IsBusy() const { return m_busy; }
