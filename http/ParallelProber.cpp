@@ -144,6 +144,9 @@ void ParallelProber::Run(const std::vector<std::string>& addresses, const Result
         if (--probe.host->active < kMaxConnectionsPerHost && !probe.host->waiting.empty()) {
             hostsWithRoom.push_back(probe.host);
         }
+        if (stop.stop_requested()) {
+            return; // a probe cut short by the stop proves nothing about its address
+        }
         if (delay) {
             retries.push_back({Clock::now() + *delay, probe.index});
         } else {

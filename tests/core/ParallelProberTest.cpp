@@ -126,29 +126,39 @@ TEST(ParallelProber, AsksAgainOnceWhenTheServerSaysWhen)
 
 TEST(ParallelProber, StopEndsTheRunWithoutReportingTheRest)
 {
-    LoopbackServer server;
-    server.RouteStall("/stall");
-    server.Route("/ok", Reply::Html(200, "ok"));
-    std::stop_source stop;
-    ProbeOptions options;
-    options.stopToken = stop.get_token();
-    std::map<std::size_t, ProbeResult> results;
-    std::atomic<bool> okReported = false;
-    // Stop once the quick probe is reported and both stalled ones are under way.
-    std::jthread stopper([&] {
-        while (!okReported || server.Hits("/stall") < 2) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        stop.request_stop();
-    });
-    const std::vector<std::string> addresses = {
-        server.Url("/ok"), server.Url("/stall"), server.Url("/stall")};
-    ParallelProber(4, options).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
-        results[index] = result;
-        okReported = okReported || index == 0;
-    });
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_TRUE(results.at(0).alive);
+    // The stop comes from another thread while both stalled probes wait, or from the handler of the
+    // quick probe while the stalled ones still have to be looked at in the same round.
+    for (const bool stopFromHandler : {false, true}) {
+        SCOPED_TRACE(stopFromHandler ? "stop from the handler" : "stop from another thread");
+        LoopbackServer server;
+        server.RouteStall("/stall");
+        server.Route("/ok", Reply::Html(200, "ok"));
+        std::stop_source stop;
+        ProbeOptions options;
+        options.stopToken = stop.get_token();
+        std::map<std::size_t, ProbeResult> results;
+        std::atomic<bool> okReported = false;
+        std::jthread stopper([&] {
+            if (stopFromHandler) {
+                return;
+            }
+            while (!okReported || server.Hits("/stall") < 2) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            stop.request_stop();
+        });
+        const std::vector<std::string> addresses = {
+            server.Url("/ok"), server.Url("/stall"), server.Url("/stall")};
+        ParallelProber(4, options).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
+            results[index] = result;
+            okReported = okReported || index == 0;
+            if (stopFromHandler && index == 0) {
+                stop.request_stop();
+            }
+        });
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results.at(0).alive);
+    }
 }
 
 } // namespace
