@@ -53,7 +53,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
         ->check(CLI::Range(1, 256));
     AddTimeoutOption(*check, arguments->timeoutSeconds);
     check->add_flag("--quiet", arguments->quiet, "No progress line while probing");
-    check->add_option("ADDRESS", arguments->address, "Address of the page to check")->required();
+    AddPageAddressArgument(*check, arguments->address, "Address of the page to check");
     check->callback([arguments, &context] { context.exitStatus = RunCheckCommand(*arguments, context); });
 }
 

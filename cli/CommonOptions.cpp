@@ -1,5 +1,7 @@
 #include "cli/CommonOptions.h"
 
+#include "reader/TextScan.h"
+
 #include <CLI/CLI.hpp>
 
 namespace quorvane::cli {
@@ -13,6 +15,13 @@ void AddTimeoutOption(CLI::App& command, double& seconds)
 {
     command.add_option("--timeout", seconds, "Seconds to wait for a connection or for data")
         ->check(CLI::PositiveNumber);
+}
+
+void AddPageAddressArgument(CLI::App& command, std::string& address, const std::string& description)
+{
+    command.add_option("ADDRESS", address, description)->required()->check([](const std::string& value) {
+        return TrimBlanks(value).empty() ? std::string("the address is empty") : std::string();
+    });
 }
 
 std::chrono::milliseconds TimeoutOf(double seconds)

@@ -5,7 +5,6 @@
 #include "reader/LinkCollector.h"
 #include "reader/LinkList.h"
 #include "reader/NormaliseAddress.h"
-#include "reader/TextScan.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>
@@ -65,11 +64,6 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
     return kExitOk;
 }
 
-std::string RejectBlank(const std::string& address)
-{
-    return TrimBlanks(address).empty() ? "the address is empty" : "";
-}
-
 } // namespace
 
 void AddLinksCommand(CLI::App& app, CommandContext& context)
@@ -78,11 +72,8 @@ void AddLinksCommand(CLI::App& app, CommandContext& context)
     CLI::App* links =
         app.add_subcommand("links", "List the links and images of a page as absolute addresses");
     AddFormatOption(*links, arguments->format);
-    links
-        ->add_option(
-            "ADDRESS", arguments->address, "Address of the page; http:// is added when it has no scheme")
-        ->required()
-        ->check(RejectBlank);
+    AddPageAddressArgument(
+        *links, arguments->address, "Address of the page; http:// is added when it has no scheme");
     links->callback([arguments, &context] { context.exitStatus = RunLinks(*arguments, context); });
 }
 

@@ -76,7 +76,8 @@ TEST_F(CheckCommandTest, BadUsageAndStop)
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"check"},
                                                                        {"check", "--jobs", "0", "x"},
                                                                        {"check", "--format", "csv", "x"},
-                                                                       {"check", "a", "b"}}) {
+                                                                       {"check", "a", "b"},
+                                                                       {"check", " \t"}}) {
         EXPECT_EQ(test::RunInProcess(arguments).status, 2);
     }
 
