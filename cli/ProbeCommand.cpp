@@ -1,3 +1,4 @@
+#include "cli/Cli.h"
 #include "cli/CommandContext.h"
 #include "cli/CommonOptions.h"
 #include "cli/Json.h"
@@ -32,6 +33,10 @@ int RunProbe(const ProbeArguments& arguments, CommandContext& context)
     bool allAlive = true;
     for (const std::string& address : arguments.addresses) {
         const ProbeResult result = ProbeLink(address, options);
+        if (context.stop.stop_requested()) {
+            // A probe cut short proves nothing about its address: it is not printed.
+            return kExitInterrupted;
+        }
         allAlive = allAlive && result.alive;
         if (arguments.format == "json") {
             nlohmann::ordered_json line{
@@ -48,9 +53,6 @@ int RunProbe(const ProbeArguments& arguments, CommandContext& context)
             context.out << '\n';
         }
         context.out.flush();
-        if (context.stop.stop_requested()) {
-            break;
-        }
     }
     return allAlive ? 0 : 1;
 }

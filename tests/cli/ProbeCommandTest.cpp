@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace quorvane::cli {
@@ -52,6 +55,25 @@ TEST(ProbeCommand, JsonHasOneObjectPerLine)
               "{\"address\":\"" + server.Url("/error") + "\",\"alive\":false,\"status\":500}\n" +
                   "{\"address\":\"" + server.Url("/stall") +
                   "\",\"alive\":false,\"status\":0,\"error\":\"The operation timed out\"}\n");
+}
+
+TEST(ProbeCommand, StopKeepsTheVerdictsGivenAndPrintsNoneForTheCutShortProbe)
+{
+    LoopbackServer server;
+    server.Route("/ok", Reply::Html(200, "ok"));
+    server.RouteStall("/stall");
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        while (server.Hits("/stall") == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        stop.request_stop();
+    });
+    const CliRun run = test::RunInProcess(
+        {"probe", server.Url("/ok"), server.Url("/stall"), server.Url("/ok")}, stop.get_token());
+    EXPECT_EQ(run.status, kExitInterrupted);
+    EXPECT_EQ(run.out, "alive 200 " + server.Url("/ok") + "\n");
+    EXPECT_EQ(server.Hits("/ok"), 1);
 }
 
 TEST(ProbeCommand, BadUsageExitsWithTwo)
