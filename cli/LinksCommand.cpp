@@ -38,6 +38,9 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
     LinkList links;
     LinkList images;
     collector.Parse(links, images);
+    if (context.stop.stop_requested()) {
+        return kExitInterrupted; // a fetch cut short tells nothing about the page
+    }
     const bool fetched = !collector.failed;
     if (arguments.format == "json") {
         const nlohmann::ordered_json result{{"address", address},

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvane::cli {
@@ -82,6 +85,27 @@ TEST(LinksCommand, UnfetchedPageExitsWithOneAndTellsWhy)
     EXPECT_EQ(down.err,
               "quorvane-cli: Error fetching resource" + refused +
                   " (A connection with the server could not be established)\n");
+}
+
+TEST(LinksCommand, StopPrintsNothing)
+{
+    LoopbackServer server;
+    server.RouteStallAfter("/endless.html", "<a href=\"a.html\">a</a>");
+    for (const std::string format : {"text", "json"}) {
+        SCOPED_TRACE(format);
+        std::stop_source stop;
+        const int hitsBefore = server.Hits("/endless.html");
+        std::jthread stopper([&] {
+            while (server.Hits("/endless.html") == hitsBefore) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            stop.request_stop();
+        });
+        const CliRun run =
+            test::RunInProcess({"links", "--format", format, server.Url("/endless.html")}, stop.get_token());
+        EXPECT_EQ(run.status, kExitInterrupted);
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST(LinksCommand, BadUsageExitsWithTwo)
