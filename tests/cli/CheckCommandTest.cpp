@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 namespace quorvane::cli {
@@ -84,12 +83,7 @@ TEST_F(CheckCommandTest, BadUsageAndStop)
     m_server.RouteStall("/stall");
     m_server.Route("/waits.html", Reply::Html(200, "<a href=\"stall\">s</a>"));
     std::stop_source stop;
-    std::jthread stopper([&] {
-        while (m_server.Hits("/stall") == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        stop.request_stop();
-    });
+    const std::jthread stopper = m_server.StopOnNextHit("/stall", stop);
     const test::CliRun run = test::RunInProcess({"check", m_server.Url("/waits.html")}, stop.get_token());
     EXPECT_EQ(run.status, 130);
     EXPECT_EQ(run.out, "");

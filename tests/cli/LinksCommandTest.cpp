@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -94,13 +93,7 @@ TEST(LinksCommand, StopPrintsNothing)
     for (const std::string format : {"text", "json"}) {
         SCOPED_TRACE(format);
         std::stop_source stop;
-        const int hitsBefore = server.Hits("/endless.html");
-        std::jthread stopper([&] {
-            while (server.Hits("/endless.html") == hitsBefore) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            stop.request_stop();
-        });
+        const std::jthread stopper = server.StopOnNextHit("/endless.html", stop);
         const CliRun run =
             test::RunInProcess({"links", "--format", format, server.Url("/endless.html")}, stop.get_token());
         EXPECT_EQ(run.status, kExitInterrupted);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <stop_token>
@@ -63,12 +62,7 @@ TEST(ProbeCommand, StopKeepsTheVerdictsGivenAndPrintsNoneForTheCutShortProbe)
     server.Route("/ok", Reply::Html(200, "ok"));
     server.RouteStall("/stall");
     std::stop_source stop;
-    std::jthread stopper([&] {
-        while (server.Hits("/stall") == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        stop.request_stop();
-    });
+    const std::jthread stopper = server.StopOnNextHit("/stall", stop);
     const CliRun run = test::RunInProcess(
         {"probe", server.Url("/ok"), server.Url("/stall"), server.Url("/ok")}, stop.get_token());
     EXPECT_EQ(run.status, kExitInterrupted);

@@ -185,12 +185,10 @@ TEST_F(CheckJobTest, StopDuringTheFetchWritesNoRowsAtAll)
     m_server.RouteStall("/stall");
     RecordingSink sink;
     std::stop_source stop;
-    std::jthread job([&] { (void)RunCheck(Url("/stall"), sink, {}, stop.get_token()); });
-    while (m_server.Hits("/stall") < 1) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        const std::jthread stopper = m_server.StopOnNextHit("/stall", stop);
+        (void)RunCheck(Url("/stall"), sink, {}, stop.get_token());
     }
-    stop.request_stop();
-    job.join();
     EXPECT_EQ(sink.Calls(), (std::vector<std::string>{"wait", "ready"}));
 }
 

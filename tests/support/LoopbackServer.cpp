@@ -204,6 +204,16 @@ int LoopbackServer::Hits(const std::string& path) const
     return found == m_hits.end() ? 0 : found->second;
 }
 
+std::jthread LoopbackServer::StopOnNextHit(const std::string& path, std::stop_source& stop) const
+{
+    return std::jthread([this, path, &stop, before = Hits(path)] {
+        while (Hits(path) == before) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        stop.request_stop();
+    });
+}
+
 ReceivedRequest LoopbackServer::LastRequest(const std::string& path) const
 {
     const std::lock_guard lock(m_mutex);

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
@@ -65,6 +66,9 @@ public:
     [[nodiscard]] std::string Url(const std::string& path) const;
     [[nodiscard]] int Hits(const std::string& path) const;
     [[nodiscard]] ReceivedRequest LastRequest(const std::string& path) const;
+    // A thread that requests `stop` as soon as `path` has been requested once more than now: the
+    // moment a test wants to stop a client whose request has reached the server.
+    [[nodiscard]] std::jthread StopOnNextHit(const std::string& path, std::stop_source& stop) const;
     // How many client connections have sent requests, told apart by their source ports.
     [[nodiscard]] std::size_t Connections() const;
 
