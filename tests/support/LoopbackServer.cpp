@@ -206,8 +206,13 @@ int LoopbackServer::Hits(const std::string& path) const
 
 std::jthread LoopbackServer::StopOnNextHit(const std::string& path, std::stop_source& stop) const
 {
-    return std::jthread([this, path, &stop, before = Hits(path)] {
+    // Gives up when the thread is joined first, so that a test whose request never came ends
+    // instead of waiting here forever.
+    return std::jthread([this, path, &stop, before = Hits(path)](const std::stop_token& joining) {
         while (Hits(path) == before) {
+            if (joining.stop_requested()) {
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         stop.request_stop();

@@ -67,7 +67,8 @@ public:
     [[nodiscard]] int Hits(const std::string& path) const;
     [[nodiscard]] ReceivedRequest LastRequest(const std::string& path) const;
     // A thread that requests `stop` as soon as `path` has been requested once more than now: the
-    // moment a test wants to stop a client whose request has reached the server.
+    // moment a test wants to stop a client whose request has reached the server. Joining the
+    // thread before that ends it without a stop.
     [[nodiscard]] std::jthread StopOnNextHit(const std::string& path, std::stop_source& stop) const;
     // How many client connections have sent requests, told apart by their source ports.
     [[nodiscard]] std::size_t Connections() const;
