@@ -1,7 +1,7 @@
 #include "res/Resources.h"
-#include "res/Version.h"
 
 #include "net/CurlGlobal.h"
+#include "net/Version.h"
 #include "ui/MainDialog.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     }
 
     // Before any thread starts: libcurl's global set-up is not thread-safe.
-    const quorvane::net::CurlGlobal curl;
+    const quorvane::CurlGlobal curl;
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));

@@ -1,15 +1,35 @@
 #pragma once
 
+#include "check/Row.h"
+
 namespace quorvane {
 
-// The picture of a results row: an index into the strip of four row pictures, or None.
+// The picture of a results row: an index into the strip of four row pictures, or None. The window
+// draws it and the command line's JSON keeps it as "image".
 enum class ListImage : int
 {
     None = -1,   // the separator row
     Broken = 0,  // an address whose probe failed (red cross)
-    Address = 1, // an address as first listed (cyan arrow)
-    Heading = 2, // headings and the wait row (magenta arrow onto a bar)
+    Address = 1, // an address not known to be broken (cyan arrow)
+    Heading = 2, // headings and notices (magenta arrow onto a bar)
     Failure = 3, // the page could not be fetched (red exclamation mark)
 };
+
+// The picture of a row of that kind and state.
+[[nodiscard]] constexpr ListImage ImageOf(RowKind kind, ProbeState state)
+{
+    switch (kind) {
+    case RowKind::Heading:
+    case RowKind::Notice:
+        return ListImage::Heading;
+    case RowKind::Separator:
+        return ListImage::None;
+    case RowKind::Failure:
+        return ListImage::Failure;
+    case RowKind::Address:
+        return state == ProbeState::Broken ? ListImage::Broken : ListImage::Address;
+    }
+    return ListImage::None;
+}
 
 } // namespace quorvane

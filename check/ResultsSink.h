@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/ListImage.h"
+#include "check/Row.h"
 
 #include <cstddef>
 #include <string>
@@ -17,10 +17,11 @@ public:
     virtual ~ResultsSink() = default;
 
     virtual void RemoveAllRows() = 0;
-    virtual void AppendRow(const std::string& text, ListImage image) = 0;
-    // The probe of row `row` has ended: `image` is Broken when it failed, Address when alive;
-    // `probe` tells why (status, failure message, final address).
-    virtual void SetRowImage(std::size_t row, ListImage image, const ProbeResult& probe) = 0;
+    // Appends a row; an address row starts Pending.
+    virtual void AppendRow(const std::string& text, RowKind kind) = 0;
+    // The probe of address row `row` has ended in `state` (Alive or Broken); `probe` tells why
+    // (status, failure message, final address).
+    virtual void SetRowState(std::size_t row, ProbeState state, const ProbeResult& probe) = 0;
 
     // Brackets the fetch and scan of the page, while the program is busy.
     virtual void BeginWaitCursor() {}

@@ -1,8 +1,8 @@
-#include "check/CheckJob.h"
+#include "check/RunCheck.h"
 #include "cli/Cli.h"
+#include "cli/CollectingSink.h"
 #include "cli/CommandContext.h"
 #include "cli/CommonOptions.h"
-#include "cli/StreamSink.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>
@@ -27,16 +27,16 @@ int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
     CheckOptions options;
     options.jobs = arguments.jobs;
     options.timeout = TimeoutOf(arguments.timeoutSeconds);
-    StreamSink sink(context.errIsTerminal && !arguments.quiet ? &context.err : nullptr);
+    CollectingSink sink(context.errIsTerminal && !arguments.quiet ? &context.err : nullptr);
     const CheckOutcome outcome = RunCheck(arguments.address, sink, options, context.stop);
     sink.EndProgress();
     if (outcome.stopped) {
         return kExitInterrupted;
     }
     if (arguments.format == "json") {
-        StreamSink::PrintJson(context.out, outcome.address, sink.Rows());
+        CollectingSink::PrintJson(context.out, outcome.address, sink.Rows());
     } else {
-        StreamSink::PrintText(context.out, sink.Rows());
+        CollectingSink::PrintText(context.out, sink.Rows());
     }
     return outcome.fetched && outcome.brokenCount == 0 ? 0 : 1;
 }

@@ -1,8 +1,7 @@
 #include "cli/Cli.h"
 
-#include "res/Version.h"
-
 #include "cli/CommandContext.h"
+#include "net/Version.h"
 
 #include <CLI/CLI.hpp>
 #include <ostream>

@@ -44,7 +44,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    const quorvane::net::CurlGlobal curl;
+    const quorvane::CurlGlobal curl;
     if (!curl.IsReady()) {
         std::cerr << "quorvane-cli: cannot initialise the network library\n";
         return 1;

@@ -24,7 +24,7 @@ std::string CurlPart(CURLU* url, CURLUPart part)
     if (curl_url_get(url, part, &text, 0) != CURLUE_OK) {
         return {};
     }
-    const net::CurlText owned(text);
+    const CurlText owned(text);
     return owned ? std::string(owned.get()) : std::string();
 }
 
@@ -78,7 +78,7 @@ bool DirectHttpClient::Exchange(const char* address, const char* body, std::int3
 
     // The address must split into scheme, host and path before anything is sent; TLS then follows
     // the scheme, whatever the port.
-    const net::UrlHandle url(curl_url());
+    const UrlHandle url(curl_url());
     if (!url) {
         return Fail(CURLE_OUT_OF_MEMORY);
     }
@@ -178,7 +178,7 @@ bool DirectHttpClient::Fail(std::uint32_t code, const char* detail)
     if (curlCode == CURLE_FILESIZE_EXCEEDED) {
         lastErrorText = "The response is larger than " + std::to_string(maxBodySize) + " bytes";
     } else {
-        lastErrorText = net::FailureMessage(curlCode, detail);
+        lastErrorText = FailureMessage(curlCode, detail);
     }
     return false;
 }
@@ -229,7 +229,7 @@ std::size_t DirectHttpClient::OnHeader(char* data, std::size_t size, std::size_t
     }
     // Each response (an interim 1xx one too) starts a new block; trailers after the final block
     // are not header lines of it.
-    if (net::StartsWithNoCase(line, "HTTP/")) {
+    if (StartsWithNoCase(line, "HTTP/")) {
         client.headerBlock.clear();
         client.headersDone = false;
     }
@@ -315,7 +315,7 @@ const char* SearchNoCase(const char* text, const char* token)
         return text;
     }
     const auto found =
-        std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), net::SameNoCase);
+        std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), SameNoCase);
     return found == haystack.end() ? nullptr : text + (found - haystack.begin());
 }
 

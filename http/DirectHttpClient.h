@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/CurlHandles.h"
+#include "net/Version.h"
 
 #include <chrono>
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace quorvane {
 class DirectHttpClient
 {
 public:
-    static constexpr const char* kDefaultAgent = "Quorvane 1.0";
+    static constexpr const char* kDefaultAgent = kDirectClientAgent;
     // lastErrorCode after a Request without an address.
     static constexpr std::uint32_t kNoAddress = 0xFFFFFFFF;
 
@@ -78,8 +79,8 @@ private:
     static int OnPrerequest(void* self, char*, char*, int, int);
 
     // One handle for the client's life, so that requests to one server share its connection.
-    net::EasyHandle easy;
-    net::HeaderList requestHeaders;
+    EasyHandle easy;
+    HeaderList requestHeaders;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // State of the request in flight.

@@ -44,7 +44,7 @@ ProbeResult ProbeLink(const std::string& address, const ProbeOptions& options)
     const ProbeResult first = ProbeOnce(address, options, rawHeaders);
     // A server that is busy and says when to come back gets one more chance.
     const auto delay =
-        RetryDelay(first.status, net::FindHeaderValue(rawHeaders, "Retry-After"), std::time(nullptr));
+        RetryDelay(first.status, FindHeaderValue(rawHeaders, "Retry-After"), std::time(nullptr));
     if (!delay || !WaitUnlessStopped(*delay, options.stopToken)) {
         return first;
     }

@@ -37,7 +37,7 @@ struct HostState
 struct Probe
 {
     std::size_t index;
-    std::unique_ptr<net::Transfer> transfer;
+    std::unique_ptr<Transfer> transfer;
     bool retried;
     HostState* host;
 };
@@ -64,7 +64,7 @@ struct Waker
     void operator()() const noexcept { curl_multi_wakeup(multi); }
 };
 
-ProbeResult ResultOf(const net::Transfer& transfer)
+ProbeResult ResultOf(const Transfer& transfer)
 {
     ProbeResult result;
     result.status = transfer.HeadersDone() ? transfer.StatusCode() : 0;
@@ -72,20 +72,18 @@ ProbeResult ResultOf(const net::Transfer& transfer)
     if (result.status != 0) {
         result.finalAddress = transfer.FinalAddress();
     } else {
-        result.error =
-            transfer.Failed() ? transfer.ErrorText() : net::FailureMessage(CURLE_GOT_NOTHING, nullptr);
+        result.error = transfer.Failed() ? transfer.ErrorText() : FailureMessage(CURLE_GOT_NOTHING, nullptr);
     }
     return result;
 }
 
 // A probe whose headers are in: wait for a small body to end, so its connection can be reused.
-bool WorthDraining(const net::Transfer& transfer)
+bool WorthDraining(const Transfer& transfer)
 {
     if (transfer.Finished() || transfer.Failed()) {
         return false;
     }
-    const auto length =
-        net::ParseContentLength(net::FindHeaderValue(transfer.RawHeaders(), "Content-Length"));
+    const auto length = ParseContentLength(FindHeaderValue(transfer.RawHeaders(), "Content-Length"));
     return length && *length <= kDrainableBody;
 }
 
@@ -98,11 +96,11 @@ ParallelProber::ParallelProber(int jobs, ProbeOptions options)
 
 void ParallelProber::Run(const std::vector<std::string>& addresses, const ResultHandler& onResult) const
 {
-    const net::MultiHandle multi(curl_multi_init());
+    const MultiHandle multi(curl_multi_init());
     if (!multi) {
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             ProbeResult failed;
-            failed.error = net::FailureMessage(CURLE_OUT_OF_MEMORY, nullptr);
+            failed.error = FailureMessage(CURLE_OUT_OF_MEMORY, nullptr);
             onResult(i, failed);
         }
         return;
@@ -114,7 +112,7 @@ void ParallelProber::Run(const std::vector<std::string>& addresses, const Result
         waker.emplace(stop, Waker{multi.get()});
     }
 
-    net::SessionSettings settings;
+    SessionSettings settings;
     if (m_options.connectTimeout.count() > 0) {
         settings.connectTimeout = m_options.connectTimeout;
     }
@@ -138,7 +136,7 @@ void ParallelProber::Run(const std::vector<std::string>& addresses, const Result
         const auto delay = probe.retried
                                ? std::nullopt
                                : RetryDelay(result.status,
-                                            net::FindHeaderValue(probe.transfer->RawHeaders(), "Retry-After"),
+                                            FindHeaderValue(probe.transfer->RawHeaders(), "Retry-After"),
                                             std::time(nullptr));
         probe.transfer->Release();
         if (--probe.host->active < kMaxConnectionsPerHost && !probe.host->waiting.empty()) {
@@ -154,9 +152,9 @@ void ParallelProber::Run(const std::vector<std::string>& addresses, const Result
         }
     };
     const auto start = [&](std::size_t index, bool retried) {
-        Probe probe{index, std::make_unique<net::Transfer>(settings, nullptr, stop), retried, hostOf(index)};
+        Probe probe{index, std::make_unique<Transfer>(settings, nullptr, stop), retried, hostOf(index)};
         ++probe.host->active;
-        if (probe.transfer->Begin(multi.get(), addresses[index], net::kOpenReload, false)) {
+        if (probe.transfer->Begin(multi.get(), addresses[index], kOpenReload, false)) {
             active.push_back(std::move(probe));
         } else {
             conclude(probe);
@@ -222,7 +220,7 @@ void ParallelProber::Run(const std::vector<std::string>& addresses, const Result
 
         bool anyEnded = false;
         for (auto it = active.begin(); it != active.end();) {
-            net::Transfer& transfer = *it->transfer;
+            Transfer& transfer = *it->transfer;
             bool ended = false;
             if (transfer.RedirectPending() && !transfer.Failed()) {
                 ended = !transfer.FollowRedirect();

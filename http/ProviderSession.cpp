@@ -11,7 +11,7 @@ namespace quorvane {
 ProviderSession::ProviderSession(const std::string& agent, StatusWindow* window)
 {
     m_internet.Settings().agent = agent;
-    m_internet.SetStatusCallback([this](const net::StatusEvent& event) {
+    m_internet.SetStatusCallback([this](const StatusEvent& event) {
         OnStatusCallback(1,
                          static_cast<std::uint32_t>(event.status),
                          event.information.data(),
@@ -27,43 +27,43 @@ void ProviderSession::OnStatusCallback(std::uintptr_t /*context*/,
 {
     const std::string text(static_cast<const char*>(information),
                            information != nullptr ? informationLength : 0);
-    switch (static_cast<net::StatusEventCode>(status)) {
-    case net::StatusEventCode::ResolvingName:
+    switch (static_cast<StatusEventCode>(status)) {
+    case StatusEventCode::ResolvingName:
         SetStatus("Resolving name for %s", text.c_str());
         break;
-    case net::StatusEventCode::NameResolved:
+    case StatusEventCode::NameResolved:
         SetStatus("Resolved name for %s", text.c_str());
         break;
-    case net::StatusEventCode::ConnectingToServer:
+    case StatusEventCode::ConnectingToServer:
         SetStatus("Connecting to socket address ");
         break;
-    case net::StatusEventCode::ConnectedToServer:
+    case StatusEventCode::ConnectedToServer:
         SetStatus("Connected to socket address");
         break;
-    case net::StatusEventCode::SendingRequest:
+    case StatusEventCode::SendingRequest:
         SetStatus("Sending request...");
         break;
-    case net::StatusEventCode::RequestSent:
+    case StatusEventCode::RequestSent:
         SetStatus("Request sent");
         break;
-    case net::StatusEventCode::ReceivingResponse:
-    case net::StatusEventCode::HandleClosing:
+    case StatusEventCode::ReceivingResponse:
+    case StatusEventCode::HandleClosing:
         break;
-    case net::StatusEventCode::ResponseReceived:
+    case StatusEventCode::ResponseReceived:
         SetStatus("Response received");
         break;
-    case net::StatusEventCode::ClosingConnection:
+    case StatusEventCode::ClosingConnection:
         SetStatus("Closing the connection to the server");
         break;
-    case net::StatusEventCode::ConnectionClosed:
+    case StatusEventCode::ConnectionClosed:
         SetStatus("Connection to the server closed");
         break;
-    case net::StatusEventCode::HandleCreated:
+    case StatusEventCode::HandleCreated:
         SetStatus("%s", "");
         break;
-    case net::StatusEventCode::RequestComplete:
-        if (information != nullptr && informationLength == sizeof(net::RequestResult)) {
-            net::RequestResult result{};
+    case StatusEventCode::RequestComplete:
+        if (information != nullptr && informationLength == sizeof(RequestResult)) {
+            RequestResult result{};
             std::memcpy(&result, information, sizeof result);
             SetStatus("Request complete, dwResult = %8.8X, dwError = %8.8X", result.result, result.error);
         } else {

@@ -28,13 +28,13 @@ public:
     // Formats one status line in the manner of printf (at most 511 bytes), stores it and shows it.
     [[gnu::format(printf, 2, 3)]] void SetStatus(const char* format, ...);
 
-    net::Session& Internet() { return m_internet; }
+    Session& Internet() { return m_internet; }
 
     StatusWindow* statusWindow = nullptr;
     std::string statusText;
 
 private:
-    net::Session m_internet;
+    Session m_internet;
 };
 
 // Longest status line kept, in bytes.

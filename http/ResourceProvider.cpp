@@ -30,7 +30,7 @@ bool ResourceProvider::OpenSession(const std::string& agent, StatusWindow* windo
     } catch (const std::bad_alloc&) {
         return false;
     }
-    net::SessionSettings& settings = session->Internet().Settings();
+    SessionSettings& settings = session->Internet().Settings();
     if (receiveTimeout != 0) {
         settings.receiveTimeout = std::chrono::milliseconds(receiveTimeout);
     }
@@ -72,12 +72,12 @@ bool ResourceProvider::Download(const std::string& address,
     if (!EnsureSession(agent, window)) {
         return false;
     }
-    net::OpenResult opened = session->Internet().Open(address, reload ? net::kOpenReload : net::kOpenNone);
+    OpenResult opened = session->Internet().Open(address, reload ? kOpenReload : kOpenNone);
     if (!opened.response) {
         session->SetStatus("%s", opened.errorText.c_str());
         return false;
     }
-    net::Response& response = *opened.response;
+    Response& response = *opened.response;
     const std::time_t start = wallClock();
     std::array<char, kChunkSize> chunk{};
     long long total = 0;
@@ -129,12 +129,12 @@ bool ResourceProvider::CheckUrl(const std::string& address,
     if (!EnsureSession(agent, window)) {
         return false;
     }
-    net::OpenResult opened = session->Internet().Open(address, reload ? net::kOpenReload : net::kOpenNone);
+    OpenResult opened = session->Internet().Open(address, reload ? kOpenReload : kOpenNone);
     if (!opened.response) {
         session->SetStatus("%s", opened.errorText.c_str());
         return false;
     }
-    const net::Response& response = *opened.response;
+    const Response& response = *opened.response;
     text = response.HeaderValue("Last-Modified").value_or(std::string());
     contentLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         response.ContentLength().value_or(0), std::numeric_limits<std::uint32_t>::max()));

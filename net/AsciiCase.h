@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace quorvane::net {
+namespace quorvane {
 
 // Letter case of ASCII only, whatever the process's locale: protocol names, header names and
 // markup markers are ASCII, and a locale's own case rules (such as Turkish dotted and dotless i)
@@ -34,4 +34,4 @@ namespace quorvane::net {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-namespace quorvane::net {
+namespace quorvane {
 
 CurlGlobal::CurlGlobal() noexcept
     : m_ready(curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK)
@@ -15,4 +15,4 @@ CurlGlobal::~CurlGlobal()
     }
 }
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace quorvane::net {
+namespace quorvane {
 
 // Initialises libcurl for the process. Create one at the top of main, before any thread starts:
 // libcurl's global set-up is not thread-safe.
@@ -18,4 +18,4 @@ private:
     bool m_ready = false;
 };
 
-} // namespace quorvane::net
+} // namespace quorvane

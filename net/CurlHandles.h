@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace quorvane::net {
+namespace quorvane {
 
 // One owner type per libcurl handle kind: move-only, zero overhead, null-safe.
 template <auto Release> struct CurlRelease
@@ -23,4 +23,4 @@ using HeaderList = std::unique_ptr<curl_slist, CurlRelease<curl_slist_free_all>>
 using UrlHandle = std::unique_ptr<CURLU, CurlRelease<curl_url_cleanup>>;
 using CurlText = std::unique_ptr<char, CurlRelease<curl_free>>;
 
-} // namespace quorvane::net
+} // namespace quorvane

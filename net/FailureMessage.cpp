@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace quorvane::net {
+namespace quorvane {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string FailureMessage(CURLcode code, const char* detail)
     return message;
 }
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace quorvane::net {
+namespace quorvane {
 
 // The user-facing message for a failed transfer, in the words a desktop internet client uses.
 // `detail` is libcurl's error buffer; it is shown only where the short message would hide the cause.
@@ -17,4 +17,4 @@ inline constexpr const char* kTimedOutMessage = "The operation timed out";
 // Longest failure message handed to callers, as the platform client cuts its messages.
 inline constexpr std::size_t kMaxFailureMessage = 255;
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-namespace quorvane::net {
+namespace quorvane {
 
 namespace {
 
@@ -133,4 +133,4 @@ void Response::Close() noexcept
     m_transfer.Release();
 }
 
-} // namespace quorvane::net
+} // namespace quorvane

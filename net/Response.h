@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvane::net {
+namespace quorvane {
 
 struct SessionSettings;
 
@@ -69,4 +69,4 @@ private:
 // Parses a Content-Length value: digits only.
 [[nodiscard]] std::optional<std::uint64_t> ParseContentLength(const std::optional<std::string>& value);
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -1,6 +1,6 @@
 #include "net/Session.h"
 
-namespace quorvane::net {
+namespace quorvane {
 
 Session::Session(SessionSettings settings)
     : m_settings(std::move(settings))
@@ -16,4 +16,4 @@ OpenResult Session::Open(const std::string& address, unsigned flags) const
     return {std::move(response), {}};
 }
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -9,7 +9,7 @@
 #include <stop_token>
 #include <string>
 
-namespace quorvane::net {
+namespace quorvane {
 
 // Settings of a session, read when a request starts.
 struct SessionSettings
@@ -65,4 +65,4 @@ private:
     std::stop_token m_stopToken;
 };
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quorvane::net {
+namespace quorvane {
 
 // Progress events of one request, numbered as the status lines of the provider expect them.
 enum class StatusEventCode : std::uint32_t
@@ -38,4 +38,4 @@ struct StatusEvent
     std::string information;
 };
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -1,11 +1,10 @@
 #include "net/Transfer.h"
 
-#include "res/Version.h"
-
 #include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
 #include "net/Session.h"
 #include "net/Url.h"
+#include "net/Version.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -15,7 +14,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace quorvane::net {
+namespace quorvane {
 
 namespace {
 
@@ -391,4 +390,4 @@ int Transfer::OnPrerequest(void* self, char* primaryIp, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quorvane::net {
+namespace quorvane {
 
 struct SessionSettings;
 
@@ -113,4 +113,4 @@ private:
     bool m_paused = false;
 };
 
-} // namespace quorvane::net
+} // namespace quorvane

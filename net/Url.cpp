@@ -2,7 +2,7 @@
 
 #include "net/CurlHandles.h"
 
-namespace quorvane::net {
+namespace quorvane {
 
 std::optional<std::string> ResolveReference(const std::string& base, const std::string& reference)
 {
@@ -35,4 +35,4 @@ std::string HostOf(const std::string& address)
     return std::string(owned.get());
 }
 
-} // namespace quorvane::net
+} // namespace quorvane

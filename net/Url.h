@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace quorvane::net {
+namespace quorvane {
 
 // Resolves `reference` against the absolute address `base` as a browser does (RFC 3986), with
 // libcurl's URL parser. Blanks and other bytes not allowed in an address are percent-encoded.
@@ -14,4 +14,4 @@ namespace quorvane::net {
 // The host name of an absolute address, or empty when it has none.
 [[nodiscard]] std::string HostOf(const std::string& address);
 
-} // namespace quorvane::net
+} // namespace quorvane

@@ -52,7 +52,7 @@ std::string_view SchemeOf(std::string_view value)
 
 bool IsWebScheme(std::string_view scheme)
 {
-    return net::EqualsNoCase(scheme, "http") || net::EqualsNoCase(scheme, "https");
+    return EqualsNoCase(scheme, "http") || EqualsNoCase(scheme, "https");
 }
 
 // Percent-encodes what a browser encodes before it sends an address and the URL parser would
@@ -81,15 +81,15 @@ std::optional<std::string> UrlText(CURLU* url)
     if (curl_url_get(url, CURLUPART_URL, &text, CURLU_NO_DEFAULT_PORT) != CURLUE_OK) {
         return std::nullopt;
     }
-    const net::CurlText owned(text);
+    const CurlText owned(text);
     return std::string(owned.get());
 }
 
 // The URL of `reference` resolved against `base`, or parsed alone when `base` is null; null when
 // libcurl cannot parse it.
-net::UrlHandle ParseReference(CURLU* base, const std::string& reference)
+UrlHandle ParseReference(CURLU* base, const std::string& reference)
 {
-    net::UrlHandle url(base != nullptr ? curl_url_dup(base) : curl_url());
+    UrlHandle url(base != nullptr ? curl_url_dup(base) : curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, reference.c_str(), 0) != CURLUE_OK) {
         return nullptr;
     }
@@ -115,7 +115,7 @@ bool LinkResolver::SetBase(const std::string& reference)
         if (cleaned.empty() || cleaned.front() == '#') {
             return false;
         }
-        const net::UrlHandle url = ParseReference(m_base.get(), EncodeUnsafeBytes(cleaned));
+        const UrlHandle url = ParseReference(m_base.get(), EncodeUnsafeBytes(cleaned));
         const std::optional<std::string> text = url ? UrlText(url.get()) : std::nullopt;
         if (!text) {
             return false;
@@ -127,7 +127,7 @@ bool LinkResolver::SetBase(const std::string& reference)
 
 bool LinkResolver::Rebase(const std::string& reference)
 {
-    net::UrlHandle url = ParseReference(nullptr, EncodeUnsafeBytes(CleanReference(reference)));
+    UrlHandle url = ParseReference(nullptr, EncodeUnsafeBytes(CleanReference(reference)));
     if (!url) {
         return false;
     }
@@ -135,7 +135,7 @@ bool LinkResolver::Rebase(const std::string& reference)
     if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
         return false;
     }
-    const net::CurlText ownedScheme(scheme);
+    const CurlText ownedScheme(scheme);
     // Relative references never carry the base's fragment, and libcurl would keep it.
     if (!IsWebScheme(ownedScheme.get()) ||
         curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
@@ -166,7 +166,7 @@ std::optional<std::string> LinkResolver::Resolve(const std::string& value) const
     }
     const bool fragmentOnly = m_base && cleaned.front() == '#';
     const std::string reference = EncodeUnsafeBytes(fragmentOnly ? m_baseText + cleaned : cleaned);
-    const net::UrlHandle url = ParseReference(fragmentOnly ? nullptr : m_base.get(), reference);
+    const UrlHandle url = ParseReference(fragmentOnly ? nullptr : m_base.get(), reference);
     std::optional<std::string> text = url ? UrlText(url.get()) : std::nullopt;
     return text ? std::move(text) : std::optional<std::string>(cleaned);
 }

@@ -31,7 +31,7 @@ public:
 private:
     bool Rebase(const std::string& reference);
 
-    net::UrlHandle m_base;
+    UrlHandle m_base;
     std::string m_baseText;
 };
 

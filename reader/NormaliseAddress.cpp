@@ -9,7 +9,7 @@ std::string NormaliseAddress(std::string_view typed)
 {
     typed = TrimBlanks(typed);
     for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
-        if (net::StartsWithNoCase(typed, scheme)) {
+        if (StartsWithNoCase(typed, scheme)) {
             return std::string(scheme) + std::string(typed.substr(scheme.size()));
         }
     }

@@ -15,9 +15,6 @@ namespace quorvane {
 
 namespace {
 
-// The agent name Download would open a session with; the session opened before it is used instead.
-constexpr const char* kDownloadAgent = "Quorvane";
-
 constexpr std::string_view kCommentStart = "<!--";
 constexpr std::string_view kCommentEnd = "-->";
 // Also the start of any longer tag name, and the end includes the closing tag's name.
@@ -60,7 +57,7 @@ void PageReader::Fetch(std::string pageAddress)
         return;
     }
     provider.reload = true;
-    const bool ok = provider.Download(pageAddress, pageText, kDownloadAgent, statusWindow);
+    const bool ok = provider.Download(pageAddress, pageText);
     finalAddress = provider.finalAddress;
     statusText = provider.StatusText();
     provider.Close();

@@ -12,9 +12,6 @@ namespace quorvane {
 
 namespace {
 
-using net::LowerAscii;
-using net::UpperAscii;
-
 constexpr std::array<char, 256> MakeLowerTable()
 {
     std::array<char, 256> table{};

@@ -18,7 +18,7 @@
 
 int main(int argc, char** argv)
 {
-    const quorvane::net::CurlGlobal curl;
+    const quorvane::CurlGlobal curl;
     QApplication application(argc, argv);
     if (argc != 3) {
         std::cerr << "usage: quorvane-screenshot ADDRESS OUTPUT.png\n";

@@ -37,15 +37,13 @@ namespace quorvane::ui {
 namespace {
 
 // Rows that double-click will not copy into the URL field.
-constexpr std::string_view kRefusedByDoubleClick[] = {
-    kLinksHeading, kImagesHeading, kSeparator, kUnableToGetLinks, kNoLinksOrImages};
+constexpr RowKind kRefusedByDoubleClick[] = {RowKind::Heading, RowKind::Separator, RowKind::Failure};
 // Rows that "Check Selected URL..." and "Open Selected URL..." will not act on.
-constexpr std::string_view kRefusedByRowCommands[] = {
-    kLinksHeading, kImagesHeading, kSeparator, kNoLinksOrImages};
+constexpr RowKind kRefusedByRowCommands[] = {RowKind::Heading, RowKind::Separator};
 
-template <std::size_t Count> bool IsAmong(const std::string& text, const std::string_view (&texts)[Count])
+template <std::size_t Count> bool IsAmong(RowKind kind, const RowKind (&kinds)[Count])
 {
-    return std::find(std::begin(texts), std::end(texts), text) != std::end(texts);
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 
 } // namespace
@@ -230,7 +228,7 @@ void MainDialog::CheckTyped(const std::string& typed)
         m_prompts->ShowMessage(this, QStringLiteral("Please enter a URL."));
         return;
     }
-    m_model->AppendRow(check, std::string(kPleaseWait), ListImage::Heading);
+    m_model->AppendRow(check, std::string(kPleaseWait), RowKind::Notice);
     StartCheck(check, typed);
 }
 
@@ -298,7 +296,7 @@ void MainDialog::OnResultsDblClk()
         return;
     }
     const std::string& text = m_model->RowText(*row);
-    if (!IsAmong(text, kRefusedByDoubleClick)) {
+    if (!IsAmong(m_model->KindOfRow(*row), kRefusedByDoubleClick)) {
         m_url->setText(ToQString(text));
     }
 }
@@ -310,7 +308,7 @@ void MainDialog::OnCheckSelectedUrl()
         return;
     }
     const std::string text = m_model->RowText(*row);
-    if (IsAmong(text, kRefusedByRowCommands)) {
+    if (IsAmong(m_model->KindOfRow(*row), kRefusedByRowCommands)) {
         return;
     }
     // The row's bytes go to the check as they stand; the field shows them decoded.
@@ -325,7 +323,7 @@ void MainDialog::OnOpenSelectedUrl()
         return;
     }
     const std::string& text = m_model->RowText(*row);
-    if (!IsAmong(text, kRefusedByRowCommands)) {
+    if (!IsAmong(m_model->KindOfRow(*row), kRefusedByRowCommands)) {
         OpenAddress(ToBytes(text));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/CheckJob.h"
+#include "check/RunCheck.h"
 #include "ui/Prompts.h"
 #include "ui/ResultsListModel.h"
 

@@ -33,7 +33,7 @@ QVariant ResultsListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return ToQString(m_texts[row]);
     case Qt::DecorationRole: {
-        const int image = static_cast<int>(m_extras[row].image);
+        const int image = static_cast<int>(ImageOf(m_extras[row].kind, m_extras[row].state));
         return image >= 0 && image < res::kListImageCount ? m_pictures[static_cast<std::size_t>(image)]
                                                           : m_noPicture;
     }
@@ -60,9 +60,15 @@ const std::string& ResultsListModel::RowText(int row) const
     return m_texts.at(static_cast<std::size_t>(row));
 }
 
+RowKind ResultsListModel::KindOfRow(int row) const
+{
+    return m_extras.at(static_cast<std::size_t>(row)).kind;
+}
+
 ListImage ResultsListModel::RowImage(int row) const
 {
-    return m_extras.at(static_cast<std::size_t>(row)).image;
+    const RowExtras& extras = m_extras.at(static_cast<std::size_t>(row));
+    return ImageOf(extras.kind, extras.state);
 }
 
 QString ResultsListModel::RowToolTip(int row) const
@@ -89,7 +95,7 @@ void ResultsListModel::RemoveAllRows(CheckNumber check)
     endResetModel();
 }
 
-void ResultsListModel::AppendRow(CheckNumber check, std::string text, ListImage image)
+void ResultsListModel::AppendRow(CheckNumber check, std::string text, RowKind kind)
 {
     if (!IsNewest(check)) {
         return;
@@ -97,19 +103,20 @@ void ResultsListModel::AppendRow(CheckNumber check, std::string text, ListImage 
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     m_texts.push_back(std::move(text));
-    m_extras.push_back({image, QString()});
+    m_extras.push_back({kind, ProbeState::Pending, QString()});
     endInsertRows();
 }
 
-void ResultsListModel::SetRowImage(CheckNumber check,
+void ResultsListModel::SetRowState(CheckNumber check,
                                    std::size_t row,
-                                   ListImage image,
+                                   ProbeState state,
                                    const QString& toolTip)
 {
     if (!IsNewest(check) || row >= m_extras.size()) {
         return;
     }
-    m_extras[row] = {image, toolTip};
+    m_extras[row].state = state;
+    m_extras[row].toolTip = toolTip;
     const QModelIndex changed = index(static_cast<int>(row), 0);
     emit dataChanged(changed, changed, {Qt::DecorationRole, Qt::ToolTipRole});
 }

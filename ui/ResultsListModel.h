@@ -35,6 +35,7 @@ public:
     headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     [[nodiscard]] const std::string& RowText(int row) const;
+    [[nodiscard]] RowKind KindOfRow(int row) const;
     [[nodiscard]] ListImage RowImage(int row) const;
     [[nodiscard]] QString RowToolTip(int row) const;
     [[nodiscard]] const std::vector<std::string>& RowTexts() const { return m_texts; }
@@ -48,8 +49,8 @@ public:
 
     // Writes of check `check`; each is dropped unless that check is the newest.
     void RemoveAllRows(CheckNumber check);
-    void AppendRow(CheckNumber check, std::string text, ListImage image);
-    void SetRowImage(CheckNumber check, std::size_t row, ListImage image, const QString& toolTip);
+    void AppendRow(CheckNumber check, std::string text, RowKind kind);
+    void SetRowState(CheckNumber check, std::size_t row, ProbeState state, const QString& toolTip);
     void SetBusy(CheckNumber check, bool busy);
     void FinishCheck(CheckNumber check);
 
@@ -62,7 +63,8 @@ signals:
 private:
     struct RowExtras
     {
-        ListImage image = ListImage::None;
+        RowKind kind = RowKind::Separator;
+        ProbeState state = ProbeState::Pending;
         QString toolTip;
     };
 

@@ -26,21 +26,21 @@ void ResultsListSink::RemoveAllRows()
     Post([](ResultsListModel& model, ResultsListModel::CheckNumber check) { model.RemoveAllRows(check); });
 }
 
-void ResultsListSink::AppendRow(const std::string& text, ListImage image)
+void ResultsListSink::AppendRow(const std::string& text, RowKind kind)
 {
     m_rows.push_back(text);
-    Post([text, image](ResultsListModel& model, ResultsListModel::CheckNumber check) mutable {
-        model.AppendRow(check, std::move(text), image);
+    Post([text, kind](ResultsListModel& model, ResultsListModel::CheckNumber check) mutable {
+        model.AppendRow(check, std::move(text), kind);
     });
 }
 
-void ResultsListSink::SetRowImage(std::size_t row, ListImage image, const ProbeResult& probe)
+void ResultsListSink::SetRowState(std::size_t row, ProbeState state, const ProbeResult& probe)
 {
     const std::string address = row < m_rows.size() ? m_rows[row] : std::string();
     std::string toolTip = DescribeProbe(address, probe);
-    Post([row, image, toolTip = std::move(toolTip)](ResultsListModel& model,
+    Post([row, state, toolTip = std::move(toolTip)](ResultsListModel& model,
                                                     ResultsListModel::CheckNumber check) {
-        model.SetRowImage(check, row, image, ToQString(toolTip));
+        model.SetRowState(check, row, state, ToQString(toolTip));
     });
 }
 

@@ -17,8 +17,8 @@ public:
     ResultsListSink(ResultsListModel& model, ResultsListModel::CheckNumber check);
 
     void RemoveAllRows() override;
-    void AppendRow(const std::string& text, ListImage image) override;
-    void SetRowImage(std::size_t row, ListImage image, const ProbeResult& probe) override;
+    void AppendRow(const std::string& text, RowKind kind) override;
+    void SetRowState(std::size_t row, ProbeState state, const ProbeResult& probe) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 

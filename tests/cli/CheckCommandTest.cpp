@@ -53,10 +53,12 @@ TEST_F(CheckCommandTest, JsonCarriesStatusErrorAndFinalAddress)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               "{\"address\":\"" + m_server.Url("/mixed.html") + "\",\"rows\":[" +
-                  "{\"text\":\"Links Detected:\",\"image\":2}," + "{\"text\":\"" + m_server.Url("/old") +
-                  "\",\"image\":1,\"status\":200,\"finalAddress\":\"" + m_server.Url("/ok.html") + "\"}," +
-                  "{\"text\":\"" + refused +
-                  "\",\"image\":0,\"status\":0,\"error\":\"A connection with the server could not be "
+                  "{\"text\":\"Links Detected:\",\"image\":2,\"kind\":\"heading\"}," + "{\"text\":\"" +
+                  m_server.Url("/old") +
+                  "\",\"image\":1,\"kind\":\"address\",\"state\":\"ok\",\"status\":200,\"finalAddress\":\"" +
+                  m_server.Url("/ok.html") + "\"}," + "{\"text\":\"" + refused +
+                  "\",\"image\":0,\"kind\":\"address\",\"state\":\"broken\",\"status\":0,\"error\":\"A "
+                  "connection with the server could not be "
                   "established\"}" +
                   "]}\n");
 }
@@ -65,9 +67,10 @@ TEST_F(CheckCommandTest, PageThatCannotBeFetchedFails)
 {
     const test::CliRun run = test::RunInProcess({"check", "--format", "json", m_server.Url("/missing.html")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out,
-              "{\"address\":\"" + m_server.Url("/missing.html") +
-                  "\",\"rows\":[{\"text\":\"Unable to Get Links at URL...\",\"image\":3}]}\n");
+    EXPECT_EQ(
+        run.out,
+        "{\"address\":\"" + m_server.Url("/missing.html") +
+            "\",\"rows\":[{\"text\":\"Unable to Get Links at URL...\",\"image\":3,\"kind\":\"failure\"}]}\n");
 }
 
 TEST_F(CheckCommandTest, BadUsageAndStop)

@@ -1,6 +1,6 @@
-#include "check/CheckJob.h"
-
+#include "check/ListImage.h"
 #include "check/MarkerTexts.h"
+#include "check/RunCheck.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RecordingSink.h"
 
@@ -26,7 +26,7 @@ std::vector<ExpectedRow> RowsOf(const RecordingSink& sink)
 {
     std::vector<ExpectedRow> rows;
     for (const auto& row : sink.Rows()) {
-        rows.push_back({row.text, row.image});
+        rows.push_back({row.text, ImageOf(row.kind, row.state)});
     }
     return rows;
 }
@@ -132,8 +132,8 @@ TEST_F(CheckJobTest, AddressInBothBlocksIsMarkedInBoth)
         const CheckOutcome outcome = RunCheck(Url("/twice.html"), sink, options, {});
         const auto rows = sink.Rows();
         ASSERT_EQ(rows.size(), 5u);
-        EXPECT_EQ(rows[1].image, ListImage::Broken);
-        EXPECT_EQ(rows[4].image, ListImage::Broken);
+        EXPECT_EQ(rows[1].state, ProbeState::Broken);
+        EXPECT_EQ(rows[4].state, ProbeState::Broken);
         EXPECT_EQ(outcome.brokenCount, 2u);
     }
     // One probe per row one by one; one per distinct address in parallel.

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace quorvane::net {
+namespace quorvane {
 namespace {
 
 using test::LoopbackServer;
@@ -89,4 +89,4 @@ TEST(Session, RedirectLoopFailsBeforeTheLimit)
 }
 
 } // namespace
-} // namespace quorvane::net
+} // namespace quorvane

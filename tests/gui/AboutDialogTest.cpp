@@ -3,8 +3,8 @@
 #include "GuiTestSupport.h"
 #include "res/ResourceIds.h"
 #include "res/Site.h"
-#include "res/Version.h"
 
+#include "net/Version.h"
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
 

@@ -78,7 +78,7 @@ int RunGuiTest(int argc, char** argv, QObject& test)
     // Tests talk to loopback servers only: no proxy of the environment may take their requests.
     setenv("no_proxy", "*", 1);
     setenv("NO_PROXY", "*", 1);
-    const net::CurlGlobal curl;
+    const CurlGlobal curl;
     QApplication application(argc, argv);
     res::InitResources();
     return QTest::qExec(&test, argc, argv);

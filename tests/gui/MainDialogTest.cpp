@@ -2,10 +2,10 @@
 
 #include "GuiTestSupport.h"
 #include "res/Site.h"
-#include "res/Version.h"
 
 #include "check/MarkerTexts.h"
 #include "check/ResultsSink.h"
+#include "net/Version.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QAction>
@@ -72,7 +72,7 @@ struct FakeCheck
             if (!rows.empty()) {
                 sink.RemoveAllRows();
                 for (const std::string& row : rows) {
-                    sink.AppendRow(row, ListImage::Address);
+                    sink.AppendRow(row, RowKind::Address);
                 }
             }
             ++started;
@@ -80,7 +80,7 @@ struct FakeCheck
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             // Writes after the stop must never show.
-            sink.AppendRow("written after the stop", ListImage::Address);
+            sink.AppendRow("written after the stop", RowKind::Address);
             ++stopped;
             outcome.stopped = true;
             return outcome;
@@ -99,6 +99,20 @@ struct FakeCheck
         return addresses;
     }
 };
+
+RowKind KindOfText(std::string_view text)
+{
+    if (text == kLinksHeading || text == kImagesHeading || text == kNoLinksOrImages) {
+        return RowKind::Heading;
+    }
+    if (text == kSeparator) {
+        return RowKind::Separator;
+    }
+    if (text == kUnableToGetLinks) {
+        return RowKind::Failure;
+    }
+    return text == kPleaseWait ? RowKind::Notice : RowKind::Address;
+}
 
 // The main window with its seams taken by the test.
 struct Window
@@ -123,13 +137,14 @@ struct Window
 
     ui::ResultsListModel& Model() { return dialog->Results(); }
 
-    // Puts rows into the list as a finished check would have left them.
+    // Puts rows into the list as a finished check would have left them, each of the kind a check
+    // gives a row with that text.
     void Fill(const std::vector<std::string>& rows)
     {
         const auto check = Model().BeginCheck();
         Model().RemoveAllRows(check);
         for (const std::string& row : rows) {
-            Model().AppendRow(check, row, ListImage::Address);
+            Model().AppendRow(check, row, KindOfText(row));
         }
         Model().FinishCheck(check);
     }

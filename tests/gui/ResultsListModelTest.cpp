@@ -36,17 +36,17 @@ private slots:
     {
         ui::ResultsListModel model;
         const auto first = model.BeginCheck();
-        model.AppendRow(first, "http://127.0.0.1:9/a", ListImage::Address);
+        model.AppendRow(first, "http://127.0.0.1:9/a", RowKind::Address);
         const auto second = model.BeginCheck();
-        model.AppendRow(first, "stale", ListImage::Address);
-        model.SetRowImage(first, 0, ListImage::Broken, QStringLiteral("stale"));
+        model.AppendRow(first, "stale", RowKind::Address);
+        model.SetRowState(first, 0, ProbeState::Broken, QStringLiteral("stale"));
         model.RemoveAllRows(first);
         QCOMPARE(Texts(model), QStringList{"http://127.0.0.1:9/a"});
         QCOMPARE(model.RowImage(0), ListImage::Address);
 
         model.RemoveAllRows(second);
-        model.AppendRow(second, "http://127.0.0.1:9/b", ListImage::Address);
-        model.SetRowImage(second, 7, ListImage::Broken, QStringLiteral("no such row"));
+        model.AppendRow(second, "http://127.0.0.1:9/b", RowKind::Address);
+        model.SetRowState(second, 7, ProbeState::Broken, QStringLiteral("no such row"));
         QCOMPARE(Texts(model), QStringList{"http://127.0.0.1:9/b"});
 
         QSignalSpy finished(&model, &ui::ResultsListModel::CheckFinished);
@@ -61,10 +61,10 @@ private slots:
     {
         ui::ResultsListModel model;
         const auto check = model.BeginCheck();
-        model.AppendRow(check, std::string(kLinksHeading), ListImage::Heading);
-        model.AppendRow(check, "http://127.0.0.1:9/caf\xc3\xa9", ListImage::Address);
-        model.AppendRow(check, std::string(kSeparator), ListImage::None);
-        model.SetRowImage(check, 1, ListImage::Broken, QStringLiteral("404 Not Found"));
+        model.AppendRow(check, std::string(kLinksHeading), RowKind::Heading);
+        model.AppendRow(check, "http://127.0.0.1:9/caf\xc3\xa9", RowKind::Address);
+        model.AppendRow(check, std::string(kSeparator), RowKind::Separator);
+        model.SetRowState(check, 1, ProbeState::Broken, QStringLiteral("404 Not Found"));
 
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Web Links"));
         QCOMPARE(model.columnCount(), 1);
@@ -96,18 +96,18 @@ private slots:
             sink.BeginWaitCursor();
             sink.EndWaitCursor();
             sink.RemoveAllRows();
-            sink.AppendRow(std::string(kLinksHeading), ListImage::Heading);
-            sink.AppendRow("http://127.0.0.1:9/gone", ListImage::Address);
-            sink.AppendRow("http://127.0.0.1:9/old", ListImage::Address);
+            sink.AppendRow(std::string(kLinksHeading), RowKind::Heading);
+            sink.AppendRow("http://127.0.0.1:9/gone", RowKind::Address);
+            sink.AppendRow("http://127.0.0.1:9/old", RowKind::Address);
             ProbeResult missing;
             missing.status = 404;
             missing.finalAddress = "http://127.0.0.1:9/gone";
-            sink.SetRowImage(1, ListImage::Broken, missing);
+            sink.SetRowState(1, ProbeState::Broken, missing);
             ProbeResult moved;
             moved.alive = true;
             moved.status = 200;
             moved.finalAddress = "http://127.0.0.1:9/new";
-            sink.SetRowImage(2, ListImage::Address, moved);
+            sink.SetRowState(2, ProbeState::Alive, moved);
             sink.Finish();
         });
         worker.join();
@@ -131,11 +131,11 @@ private slots:
         std::thread worker([&model, old, newest] {
             ui::ResultsListSink stale(model, old);
             ui::ResultsListSink current(model, newest);
-            current.AppendRow("http://127.0.0.1:9/new", ListImage::Address);
+            current.AppendRow("http://127.0.0.1:9/new", RowKind::Address);
             stale.BeginWaitCursor();
             stale.RemoveAllRows();
-            stale.AppendRow("http://127.0.0.1:9/old", ListImage::Address);
-            stale.SetRowImage(0, ListImage::Broken, ProbeResult{});
+            stale.AppendRow("http://127.0.0.1:9/old", RowKind::Address);
+            stale.SetRowState(0, ProbeState::Broken, ProbeResult{});
             stale.Finish();
             current.Finish();
         });

@@ -16,7 +16,8 @@ public:
     struct Row
     {
         std::string text;
-        ListImage image;
+        RowKind kind;
+        ProbeState state = ProbeState::Pending;
         unsigned status = 0;
         bool probed = false;
     };
@@ -27,18 +28,18 @@ public:
         m_calls.emplace_back("remove");
         m_rows.clear();
     }
-    void AppendRow(const std::string& text, ListImage image) override
+    void AppendRow(const std::string& text, RowKind kind) override
     {
         const std::lock_guard lock(m_mutex);
         m_calls.push_back("append " + text);
-        m_rows.push_back({text, image});
+        m_rows.push_back({text, kind});
     }
-    void SetRowImage(std::size_t row, ListImage image, const ProbeResult& probe) override
+    void SetRowState(std::size_t row, ProbeState state, const ProbeResult& probe) override
     {
         const std::lock_guard lock(m_mutex);
         m_calls.push_back("mark " + std::to_string(row));
         if (row < m_rows.size()) {
-            m_rows[row].image = image;
+            m_rows[row].state = state;
             m_rows[row].status = probe.status;
             m_rows[row].probed = true;
         }

@@ -1,4 +1,4 @@
-#include "check/CheckJob.h"
+#include "check/RunCheck.h"
 
 #include "check/MarkerTexts.h"
 #include "check/ResultsSink.h"
@@ -16,13 +16,6 @@ namespace quorvane {
 
 namespace {
 
-// Rows the probe pass leaves alone: everything the job writes that is not an address.
-bool IsMarkerRow(std::string_view text)
-{
-    return text == kLinksHeading || text == kImagesHeading || text == kSeparator ||
-           text == kUnableToGetLinks || text == kNoLinksOrImages || text == kPleaseWait;
-}
-
 // Writes rows to the sink and keeps the job's own copy of their texts for the probe pass.
 class RowWriter
 {
@@ -35,24 +28,28 @@ public:
     {
         m_sink.RemoveAllRows();
         m_texts.clear();
+        m_kinds.clear();
     }
-    void Append(std::string_view text, ListImage image)
+    void Append(std::string_view text, RowKind kind)
     {
         m_texts.emplace_back(text);
-        m_sink.AppendRow(m_texts.back(), image);
+        m_kinds.push_back(kind);
+        m_sink.AppendRow(m_texts.back(), kind);
     }
     void AppendBlock(std::string_view heading, const LinkList& addresses)
     {
-        Append(heading, ListImage::Heading);
+        Append(heading, RowKind::Heading);
         for (const std::string_view address : addresses) {
-            Append(address, ListImage::Address);
+            Append(address, RowKind::Address);
         }
     }
     [[nodiscard]] const std::vector<std::string>& Texts() const { return m_texts; }
+    [[nodiscard]] bool IsAddress(std::size_t row) const { return m_kinds[row] == RowKind::Address; }
 
 private:
     ResultsSink& m_sink;
     std::vector<std::string> m_texts;
+    std::vector<RowKind> m_kinds;
 };
 
 ProbeOptions ProbeOptionsFor(const CheckOptions& options, const std::stop_token& stop)
@@ -78,17 +75,18 @@ bool Mark(ResultsSink& sink,
     if (!result.alive) {
         ++outcome.brokenCount;
     }
-    sink.SetRowImage(row, result.alive ? ListImage::Address : ListImage::Broken, result);
+    sink.SetRowState(row, result.alive ? ProbeState::Alive : ProbeState::Broken, result);
     return true;
 }
 
-void ProbeOneByOne(const std::vector<std::string>& rows,
+void ProbeOneByOne(const RowWriter& writer,
                    ResultsSink& sink,
                    const ProbeOptions& probeOptions,
                    CheckOutcome& outcome)
 {
+    const std::vector<std::string>& rows = writer.Texts();
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (IsMarkerRow(rows[row])) {
+        if (!writer.IsAddress(row)) {
             continue;
         }
         if (!Mark(sink, row, ProbeLink(rows[row], probeOptions), outcome, probeOptions.stopToken)) {
@@ -98,7 +96,7 @@ void ProbeOneByOne(const std::vector<std::string>& rows,
 }
 
 // Probes each distinct address once, concurrently, and marks every row that holds it.
-void ProbeTogether(const std::vector<std::string>& rows,
+void ProbeTogether(const RowWriter& writer,
                    ResultsSink& sink,
                    int jobs,
                    const ProbeOptions& probeOptions,
@@ -107,8 +105,9 @@ void ProbeTogether(const std::vector<std::string>& rows,
     std::vector<std::string> addresses;
     std::vector<std::vector<std::size_t>> rowsOf;
     std::unordered_map<std::string_view, std::size_t> indexOf;
+    const std::vector<std::string>& rows = writer.Texts();
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (IsMarkerRow(rows[row])) {
+        if (!writer.IsAddress(row)) {
             continue;
         }
         const auto [found, added] = indexOf.try_emplace(rows[row], addresses.size());
@@ -152,13 +151,13 @@ void RunCheckSteps(const std::string& typedAddress,
     RowWriter writer(sink);
     if (collector.failed) {
         writer.RemoveAll();
-        writer.Append(kUnableToGetLinks, ListImage::Failure);
+        writer.Append(kUnableToGetLinks, RowKind::Failure);
         return;
     }
     outcome.fetched = true;
     writer.RemoveAll();
     if (links.IsEmpty() && images.IsEmpty()) {
-        writer.Append(kNoLinksOrImages, ListImage::Heading);
+        writer.Append(kNoLinksOrImages, RowKind::Heading);
         return;
     }
     if (!links.IsEmpty()) {
@@ -166,16 +165,16 @@ void RunCheckSteps(const std::string& typedAddress,
     }
     if (!images.IsEmpty()) {
         if (!links.IsEmpty()) {
-            writer.Append(kSeparator, ListImage::None);
+            writer.Append(kSeparator, RowKind::Separator);
         }
         writer.AppendBlock(kImagesHeading, images);
     }
 
     const ProbeOptions probeOptions = ProbeOptionsFor(options, stop);
     if (options.jobs <= 1) {
-        ProbeOneByOne(writer.Texts(), sink, probeOptions, outcome);
+        ProbeOneByOne(writer, sink, probeOptions, outcome);
     } else {
-        ProbeTogether(writer.Texts(), sink, options.jobs, probeOptions, outcome);
+        ProbeTogether(writer, sink, options.jobs, probeOptions, outcome);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/ListImage.h"
 #include "check/ResultsSink.h"
 #include "http/IsLinkAlive.h"
 
@@ -13,22 +14,23 @@ namespace quorvane::cli {
 
 // Collects a check's rows for printing at the end, and shows a progress line on a terminal while
 // the probes run. Called on the check's thread only.
-class StreamSink : public ResultsSink
+class CollectingSink : public ResultsSink
 {
 public:
     struct Row
     {
         std::string text;
-        ListImage image;
+        RowKind kind;
+        ProbeState state;
         std::optional<ProbeResult> probe;
     };
 
     // `progress` receives the progress line; null shows none.
-    explicit StreamSink(std::ostream* progress);
+    explicit CollectingSink(std::ostream* progress);
 
     void RemoveAllRows() override;
-    void AppendRow(const std::string& text, ListImage image) override;
-    void SetRowImage(std::size_t row, ListImage image, const ProbeResult& probe) override;
+    void AppendRow(const std::string& text, RowKind kind) override;
+    void SetRowState(std::size_t row, ProbeState state, const ProbeResult& probe) override;
 
     [[nodiscard]] const std::vector<Row>& Rows() const { return m_rows; }
     // Clears the progress line, if one is shown.
