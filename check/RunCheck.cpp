@@ -2,8 +2,7 @@
 
 #include "check/MarkerTexts.h"
 #include "check/ResultsSink.h"
-#include "http/IsLinkAlive.h"
-#include "http/ParallelProber.h"
+#include "http/ProbeEngine.h"
 #include "reader/LinkCollector.h"
 #include "reader/LinkList.h"
 #include "reader/NormaliseAddress.h"
@@ -52,15 +51,6 @@ private:
     std::vector<RowKind> m_kinds;
 };
 
-ProbeOptions ProbeOptionsFor(const CheckOptions& options, const std::stop_token& stop)
-{
-    ProbeOptions probe;
-    probe.connectTimeout = options.timeout;
-    probe.receiveTimeout = options.timeout;
-    probe.stopToken = stop;
-    return probe;
-}
-
 // Marks one probed row; false when the check was stopped, since a cancelled probe proves nothing.
 bool Mark(ResultsSink& sink,
           std::size_t row,
@@ -79,47 +69,43 @@ bool Mark(ResultsSink& sink,
     return true;
 }
 
-void ProbeOneByOne(const RowWriter& writer,
-                   ResultsSink& sink,
-                   const ProbeOptions& probeOptions,
-                   CheckOutcome& outcome)
+// Probes the address rows through the probe engine and marks each as its probe ends. With one
+// job every row is probed in row order; with more, each distinct address is probed once and
+// marks every row that holds it.
+void ProbeRows(const RowWriter& writer,
+               ResultsSink& sink,
+               const CheckOptions& options,
+               const std::stop_token& stop,
+               CheckOutcome& outcome)
 {
+    const bool shareProbes = options.jobs > 1;
     const std::vector<std::string>& rows = writer.Texts();
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (!writer.IsAddress(row)) {
-            continue;
-        }
-        if (!Mark(sink, row, ProbeLink(rows[row], probeOptions), outcome, probeOptions.stopToken)) {
-            return;
-        }
-    }
-}
-
-// Probes each distinct address once, concurrently, and marks every row that holds it.
-void ProbeTogether(const RowWriter& writer,
-                   ResultsSink& sink,
-                   int jobs,
-                   const ProbeOptions& probeOptions,
-                   CheckOutcome& outcome)
-{
     std::vector<std::string> addresses;
     std::vector<std::vector<std::size_t>> rowsOf;
     std::unordered_map<std::string_view, std::size_t> indexOf;
-    const std::vector<std::string>& rows = writer.Texts();
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (!writer.IsAddress(row)) {
             continue;
         }
-        const auto [found, added] = indexOf.try_emplace(rows[row], addresses.size());
-        if (added) {
-            addresses.push_back(rows[row]);
-            rowsOf.emplace_back();
+        if (shareProbes) {
+            const auto [found, added] = indexOf.try_emplace(rows[row], addresses.size());
+            if (!added) {
+                rowsOf[found->second].push_back(row);
+                continue;
+            }
         }
-        rowsOf[found->second].push_back(row);
+        addresses.push_back(rows[row]);
+        rowsOf.push_back({row});
     }
-    ParallelProber(jobs, probeOptions).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
+
+    ProbeOptions probeOptions;
+    probeOptions.request = options.request;
+    probeOptions.request.bypassCaches = true;
+    probeOptions.jobs = options.jobs;
+    probeOptions.stopToken = stop;
+    ProbeEngine(probeOptions).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
         for (const std::size_t row : rowsOf[index]) {
-            if (!Mark(sink, row, result, outcome, probeOptions.stopToken)) {
+            if (!Mark(sink, row, result, outcome, stop)) {
                 return;
             }
         }
@@ -136,8 +122,7 @@ void RunCheckSteps(const std::string& typedAddress,
     LinkCollector collector;
     collector.SetUrl(outcome.address);
     collector.stopToken = stop;
-    collector.connectTimeout = static_cast<std::uint32_t>(options.timeout.count());
-    collector.receiveTimeout = static_cast<std::uint32_t>(options.timeout.count());
+    collector.request = options.request;
     LinkList links;
     LinkList images;
 
@@ -170,12 +155,7 @@ void RunCheckSteps(const std::string& typedAddress,
         writer.AppendBlock(kImagesHeading, images);
     }
 
-    const ProbeOptions probeOptions = ProbeOptionsFor(options, stop);
-    if (options.jobs <= 1) {
-        ProbeOneByOne(writer, sink, probeOptions, outcome);
-    } else {
-        ProbeTogether(writer, sink, options.jobs, probeOptions, outcome);
-    }
+    ProbeRows(writer, sink, options, stop, outcome);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include "net/RequestOptions.h"
+
 #include <cstddef>
 #include <stop_token>
 #include <string>
@@ -9,13 +10,13 @@ namespace quorvane {
 
 class ResultsSink;
 
-// How the probe pass runs.
+// How a check runs.
 struct CheckOptions
 {
     // Probes in flight at once; 1 probes one address at a time in row order.
     int jobs = 1;
-    // Connect and receive time-out of each request; zero keeps the default of 30 seconds.
-    std::chrono::milliseconds timeout{0};
+    // How the page and every address are requested.
+    RequestOptions request;
 };
 
 // What a finished check tells its caller besides the rows.

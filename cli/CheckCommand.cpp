@@ -26,7 +26,7 @@ int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
 {
     CheckOptions options;
     options.jobs = arguments.jobs;
-    options.timeout = TimeoutOf(arguments.timeoutSeconds);
+    options.request = RequestOptionsFor(arguments.timeoutSeconds);
     CollectingSink sink(context.errIsTerminal && !arguments.quiet ? &context.err : nullptr);
     const CheckOutcome outcome = RunCheck(arguments.address, sink, options, context.stop);
     sink.EndProgress();

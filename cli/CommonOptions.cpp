@@ -24,9 +24,15 @@ void AddPageAddressArgument(CLI::App& command, std::string& address, const std::
     });
 }
 
-std::chrono::milliseconds TimeoutOf(double seconds)
+RequestOptions RequestOptionsFor(double timeoutSeconds)
 {
-    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    RequestOptions options;
+    if (timeoutSeconds > 0) {
+        const std::chrono::milliseconds timeout(static_cast<long long>(timeoutSeconds * 1000));
+        options.connectTimeout = timeout;
+        options.idleTimeout = timeout;
+    }
+    return options;
 }
 
 } // namespace quorvane::cli

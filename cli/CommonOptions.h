@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include "net/RequestOptions.h"
+
 #include <string>
 
 namespace CLI {
@@ -17,7 +18,8 @@ void AddFormatOption(CLI::App& command, std::string& format);
 void AddTimeoutOption(CLI::App& command, double& seconds);
 // ADDRESS, the page to read: required, and a usage error when it is blank.
 void AddPageAddressArgument(CLI::App& command, std::string& address, const std::string& description);
-// The --timeout value as the core takes it; 0 when it was not given.
-[[nodiscard]] std::chrono::milliseconds TimeoutOf(double seconds);
+// The request options for a --timeout value (connect and idle limits); the defaults when it is 0,
+// as when it was not given.
+[[nodiscard]] RequestOptions RequestOptionsFor(double timeoutSeconds);
 
 } // namespace quorvane::cli

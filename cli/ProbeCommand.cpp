@@ -24,11 +24,8 @@ struct ProbeArguments
 int RunProbe(const ProbeArguments& arguments, CommandContext& context)
 {
     ProbeOptions options;
-    if (arguments.timeoutSeconds > 0) {
-        const auto timeout = TimeoutOf(arguments.timeoutSeconds);
-        options.connectTimeout = timeout;
-        options.receiveTimeout = timeout;
-    }
+    options.request = RequestOptionsFor(arguments.timeoutSeconds);
+    options.request.bypassCaches = true;
     options.stopToken = context.stop;
     bool allAlive = true;
     for (const std::string& address : arguments.addresses) {

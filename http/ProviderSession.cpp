@@ -10,7 +10,9 @@ namespace quorvane {
 
 ProviderSession::ProviderSession(const std::string& agent, StatusWindow* window)
 {
-    m_internet.Settings().agent = agent;
+    if (!agent.empty()) {
+        m_internet.Options().agent = agent;
+    }
     m_internet.SetStatusCallback([this](const StatusEvent& event) {
         OnStatusCallback(1,
                          static_cast<std::uint32_t>(event.status),

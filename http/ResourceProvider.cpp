@@ -1,8 +1,10 @@
 #include "http/ResourceProvider.h"
 
+#include "http/ProbeEngine.h"
 #include "http/StatusWindow.h"
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -30,15 +32,16 @@ bool ResourceProvider::OpenSession(const std::string& agent, StatusWindow* windo
     } catch (const std::bad_alloc&) {
         return false;
     }
-    SessionSettings& settings = session->Internet().Settings();
-    if (receiveTimeout != 0) {
-        settings.receiveTimeout = std::chrono::milliseconds(receiveTimeout);
+    RequestOptions& options = session->Internet().Options();
+    options = request;
+    if (!agent.empty()) {
+        options.agent = agent;
     }
-    if (connectTimeout != 0) {
-        settings.connectTimeout = std::chrono::milliseconds(connectTimeout);
+    if (receiveTimeout != 0) {
+        options.idleTimeout = std::chrono::milliseconds(receiveTimeout);
     }
     if (useProxy) {
-        settings.proxy = proxyHost + ":" + std::to_string(proxyPort);
+        options.proxy = proxyHost + ":" + std::to_string(proxyPort);
     }
     session->Internet().SetStopToken(stopToken);
     return true;
@@ -72,7 +75,8 @@ bool ResourceProvider::Download(const std::string& address,
     if (!EnsureSession(agent, window)) {
         return false;
     }
-    OpenResult opened = session->Internet().Open(address, reload ? kOpenReload : kOpenNone);
+    session->Internet().Options().bypassCaches = reload;
+    OpenResult opened = session->Internet().Open(address);
     if (!opened.response) {
         session->SetStatus("%s", opened.errorText.c_str());
         return false;
@@ -129,22 +133,33 @@ bool ResourceProvider::CheckUrl(const std::string& address,
     if (!EnsureSession(agent, window)) {
         return false;
     }
-    OpenResult opened = session->Internet().Open(address, reload ? kOpenReload : kOpenNone);
-    if (!opened.response) {
-        session->SetStatus("%s", opened.errorText.c_str());
+    ProbeOptions options;
+    options.request = session->Internet().Options();
+    options.request.bypassCaches = reload;
+    options.stopToken = stopToken;
+    options.headers = {"Last-Modified", "Content-Length"};
+    options.statusCallback = session->Internet().GetStatusCallback();
+    ProbeResult result;
+    ProbeEngine(options).Run({address}, [&result](std::size_t, const ProbeResult& probe) { result = probe; });
+    if (result.status == 0) {
+        session->SetStatus("%s", result.error.c_str());
         return false;
     }
-    const Response& response = *opened.response;
-    text = response.HeaderValue("Last-Modified").value_or(std::string());
-    contentLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        response.ContentLength().value_or(0), std::numeric_limits<std::uint32_t>::max()));
-    status = response.StatusCode();
+    text.clear();
+    contentLength = 0;
+    for (const auto& [name, value] : result.headers) {
+        if (name == "Last-Modified") {
+            text = value;
+        } else if (std::uint64_t length = 0;
+                   std::from_chars(value.data(), value.data() + value.size(), length).ec == std::errc()) {
+            contentLength = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
+        }
+    }
+    status = result.status;
     statusCode = status;
-    rawHeaders = response.RawHeaders();
-    finalAddress = response.FinalAddress();
-    // Closing before the body is read aborts the transfer: a probe never downloads the body.
-    opened.response.reset();
-    return status >= 100 && status < 400;
+    finalAddress = result.finalAddress;
+    return result.alive;
 }
 
 std::string ResourceProvider::StatusText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/ProviderSession.h"
+#include "net/RequestOptions.h"
 
 #include <cstdint>
 #include <ctime>
@@ -35,9 +36,9 @@ public:
                                 std::string& text,
                                 const std::string& agent = {},
                                 StatusWindow* window = nullptr);
-    // The liveness verdict: true when the final response after redirects has a status below 400.
-    // Only the headers are received. `text` gets the Last-Modified value, `contentLength` the
-    // Content-Length value, `status` the final status (0 without a response).
+    // The liveness verdict of the probe engine: true when the final response after redirects has a
+    // status below 400. Only the headers are received. `text` gets the Last-Modified value, `contentLength`
+    // the Content-Length value, `status` the final status (0 without a response).
     [[nodiscard]] bool CheckUrl(const std::string& address,
                                 std::string& text,
                                 std::uint32_t& contentLength,
@@ -49,10 +50,10 @@ public:
     [[nodiscard]] std::string StatusText() const;
 
     std::unique_ptr<ProviderSession> session;
-    // Milliseconds without data before a request fails; 0 keeps the default of 30 seconds.
+    // What every session of this provider starts from; the fields below refine it.
+    RequestOptions request;
+    // Milliseconds without data before a request fails; 0 keeps request.idleTimeout.
     std::uint32_t receiveTimeout = 0;
-    // Milliseconds allowed for connecting; 0 keeps the default of 30 seconds.
-    std::uint32_t connectTimeout = 0;
     bool reload = false;
     // Kilobytes per second of the last download, or its byte count while under a second had passed.
     double transferRate = 0.0;

@@ -3,8 +3,6 @@
 #include "net/FailureMessage.h"
 #include "net/Session.h"
 
-#include <charconv>
-
 namespace quorvane {
 
 namespace {
@@ -14,25 +12,12 @@ constexpr int kPollMilliseconds = 50;
 
 } // namespace
 
-std::optional<std::uint64_t> ParseContentLength(const std::optional<std::string>& value)
-{
-    if (!value || value->empty()) {
-        return std::nullopt;
-    }
-    std::uint64_t length = 0;
-    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), length);
-    if (error != std::errc() || end != value->data() + value->size()) {
-        return std::nullopt;
-    }
-    return length;
-}
-
-Response::Response(const SessionSettings& settings,
+Response::Response(const RequestOptions& options,
                    Transfer::StatusCallback callback,
                    std::stop_token stopToken)
     : m_stopToken(stopToken)
     , m_multi(curl_multi_init())
-    , m_transfer(settings, std::move(callback), std::move(stopToken))
+    , m_transfer(options, std::move(callback), std::move(stopToken))
 {}
 
 Response::~Response()
@@ -40,7 +25,7 @@ Response::~Response()
     Close();
 }
 
-bool Response::Start(const std::string& address, unsigned flags)
+bool Response::Start(const std::string& address)
 {
     if (!m_multi) {
         m_transfer.Fail(FailureMessage(CURLE_OUT_OF_MEMORY, nullptr));
@@ -49,7 +34,7 @@ bool Response::Start(const std::string& address, unsigned flags)
     if (m_stopToken.stop_possible()) {
         m_stopWaker.emplace(m_stopToken, Waker{m_multi.get()});
     }
-    bool ok = m_transfer.Begin(m_multi.get(), address, flags, true);
+    bool ok = m_transfer.Begin(m_multi.get(), address, true);
     while (ok) {
         ok = Pump([this] { return m_transfer.HeadersDone() || m_transfer.RedirectPending(); });
         if (!ok || !m_transfer.RedirectPending()) {
@@ -117,11 +102,6 @@ long Response::Read(char* buffer, std::size_t size)
         return static_cast<long>(m_transfer.TakeBody(buffer, size));
     }
     return m_transfer.Failed() ? -1 : 0;
-}
-
-std::optional<std::uint64_t> Response::ContentLength() const
-{
-    return ParseContentLength(HeaderValue("Content-Length"));
 }
 
 void Response::Close() noexcept

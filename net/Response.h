@@ -12,7 +12,7 @@
 
 namespace quorvane {
 
-struct SessionSettings;
+struct RequestOptions;
 
 // One HTTP request in flight: its final response's status and headers, and its body read in
 // pieces. Closing before the body has been read aborts the transfer, so a probe never downloads it.
@@ -33,11 +33,11 @@ public:
     // The final response's header lines as received, status line first, each ended by CR LF.
     [[nodiscard]] const std::string& RawHeaders() const { return m_transfer.RawHeaders(); }
     // The value of the first header of that name (any letter case), without surrounding blanks.
-    [[nodiscard]] std::optional<std::string> HeaderValue(std::string_view name) const
+    [[nodiscard]] std::optional<std::string> HeaderValue(const std::string& name) const
     {
-        return FindHeaderValue(RawHeaders(), name);
+        return m_transfer.HeaderValue(name);
     }
-    [[nodiscard]] std::optional<std::uint64_t> ContentLength() const;
+    [[nodiscard]] std::optional<std::uint64_t> ContentLength() const { return m_transfer.ContentLength(); }
     // The address of the final response, after redirects.
     [[nodiscard]] const std::string& FinalAddress() const { return m_transfer.FinalAddress(); }
     [[nodiscard]] const std::string& ErrorText() const { return m_transfer.ErrorText(); }
@@ -48,8 +48,8 @@ public:
 private:
     friend class Session;
 
-    Response(const SessionSettings& settings, Transfer::StatusCallback callback, std::stop_token stopToken);
-    [[nodiscard]] bool Start(const std::string& address, unsigned flags);
+    Response(const RequestOptions& options, Transfer::StatusCallback callback, std::stop_token stopToken);
+    [[nodiscard]] bool Start(const std::string& address);
     // Drives the transfer until `isDone` holds, it ends, or it fails.
     [[nodiscard]] bool Pump(const std::function<bool()>& isDone);
 
@@ -65,8 +65,5 @@ private:
     Transfer m_transfer;
     std::optional<std::stop_callback<Waker>> m_stopWaker;
 };
-
-// Parses a Content-Length value: digits only.
-[[nodiscard]] std::optional<std::uint64_t> ParseContentLength(const std::optional<std::string>& value);
 
 } // namespace quorvane

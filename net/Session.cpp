@@ -2,14 +2,14 @@
 
 namespace quorvane {
 
-Session::Session(SessionSettings settings)
-    : m_settings(std::move(settings))
+Session::Session(RequestOptions options)
+    : m_options(std::move(options))
 {}
 
-OpenResult Session::Open(const std::string& address, unsigned flags) const
+OpenResult Session::Open(const std::string& address) const
 {
-    std::unique_ptr<Response> response(new Response(m_settings, m_statusCallback, m_stopToken));
-    if (!response->Start(address, flags)) {
+    std::unique_ptr<Response> response(new Response(m_options, m_statusCallback, m_stopToken));
+    if (!response->Start(address)) {
         std::string errorText = response->ErrorText();
         return {nullptr, std::move(errorText)};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/RequestOptions.h"
 #include "net/Response.h"
 #include "net/StatusEvent.h"
 
@@ -10,27 +11,6 @@
 #include <string>
 
 namespace quorvane {
-
-// Settings of a session, read when a request starts.
-struct SessionSettings
-{
-    // Sent as User-Agent; empty sends the program's own name and version.
-    std::string agent;
-    std::chrono::milliseconds connectTimeout{30'000};
-    // A request that receives nothing for this long fails.
-    std::chrono::milliseconds receiveTimeout{30'000};
-    // host:port of a proxy; empty takes http_proxy, https_proxy and no_proxy from the environment.
-    std::string proxy;
-    // Ten redirects pass, an eleventh fails.
-    int maxRedirects = 10;
-};
-
-enum OpenFlags : unsigned
-{
-    kOpenNone = 0,
-    // Bypass caches on the way: the request asks for a fresh copy.
-    kOpenReload = 1u << 0,
-};
 
 // What Open gives: a response whose headers have arrived, or the failure message.
 struct OpenResult
@@ -47,20 +27,22 @@ public:
     using StatusCallback = std::function<void(const StatusEvent&)>;
 
     Session() = default;
-    explicit Session(SessionSettings settings);
+    explicit Session(RequestOptions options);
 
-    SessionSettings& Settings() { return m_settings; }
-    const SessionSettings& Settings() const { return m_settings; }
+    // The options of the requests opened from now on.
+    RequestOptions& Options() { return m_options; }
+    const RequestOptions& Options() const { return m_options; }
     void SetStatusCallback(StatusCallback callback) { m_statusCallback = std::move(callback); }
+    [[nodiscard]] const StatusCallback& GetStatusCallback() const { return m_statusCallback; }
     // A stop request makes every blocking call of this session fail within a fraction of a second.
     void SetStopToken(std::stop_token stopToken) { m_stopToken = std::move(stopToken); }
 
     // Requests the address with GET, follows redirects and returns once the final response's headers
     // have arrived; the body is then read from the response.
-    [[nodiscard]] OpenResult Open(const std::string& address, unsigned flags = kOpenNone) const;
+    [[nodiscard]] OpenResult Open(const std::string& address) const;
 
 private:
-    SessionSettings m_settings;
+    RequestOptions m_options;
     StatusCallback m_statusCallback;
     std::stop_token m_stopToken;
 };

@@ -2,9 +2,7 @@
 
 #include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
-#include "net/Session.h"
 #include "net/Url.h"
-#include "net/Version.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -33,21 +31,23 @@ unsigned ParseStatusCode(std::string_view statusLine)
     return error == std::errc() && end == digits + 3 ? code : 0;
 }
 
+// What follows the code on a status line ("Not Found"), without the line's end; HTTP/2 sends none.
+std::string ReasonOf(std::string_view statusLine)
+{
+    const auto blank = statusLine.find(' ');
+    if (blank == std::string_view::npos || statusLine.size() < blank + 5) {
+        return {};
+    }
+    std::string_view reason = statusLine.substr(blank + 5);
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) {
+        reason.remove_suffix(1);
+    }
+    return std::string(reason);
+}
+
 bool IsFollowedRedirect(unsigned code)
 {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 std::string AddressText(const curl_sockaddr* address)
@@ -65,33 +65,10 @@ std::string AddressText(const curl_sockaddr* address)
 
 } // namespace
 
-std::optional<std::string> FindHeaderValue(std::string_view rawHeaders, std::string_view name)
-{
-    std::string_view rest = rawHeaders;
-    bool statusLine = true;
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (std::exchange(statusLine, false)) {
-            continue;
-        }
-        const auto colon = line.find(':');
-        if (colon != std::string_view::npos && EqualsNoCase(TrimBlanks(line.substr(0, colon)), name)) {
-            return std::string(TrimBlanks(line.substr(colon + 1)));
-        }
-    }
-    return std::nullopt;
-}
-
-Transfer::Transfer(const SessionSettings& settings, StatusCallback callback, std::stop_token stopToken)
-    : m_statusCallback(std::move(callback))
+Transfer::Transfer(RequestOptions options, StatusCallback callback, std::stop_token stopToken)
+    : m_options(std::move(options))
+    , m_statusCallback(std::move(callback))
     , m_stopToken(std::move(stopToken))
-    , m_agent(settings.agent.empty() ? std::string(kDefaultUserAgent) : settings.agent)
-    , m_proxy(settings.proxy)
-    , m_connectTimeout(settings.connectTimeout)
-    , m_receiveTimeout(settings.receiveTimeout)
-    , m_maxRedirects(settings.maxRedirects)
 {}
 
 Transfer::~Transfer()
@@ -99,7 +76,7 @@ Transfer::~Transfer()
     Release();
 }
 
-bool Transfer::Begin(CURLM* multi, const std::string& address, unsigned flags, bool keepBody)
+bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
 {
     m_multi = multi;
     m_keepBody = keepBody;
@@ -114,13 +91,13 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, unsigned flags, b
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, m_agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, m_options.agent.c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    if (!m_proxy.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, m_proxy.c_str());
+    if (!m_options.proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, m_options.proxy.c_str());
     }
-    if ((flags & kOpenReload) != 0) {
+    if (m_options.bypassCaches) {
         m_headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
         if (!m_headers || curl_slist_append(m_headers.get(), "Pragma: no-cache") == nullptr) {
             Fail(FailureMessage(CURLE_OUT_OF_MEMORY, nullptr));
@@ -155,6 +132,7 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, unsigned flags, b
 bool Transfer::StartHop(const std::string& address)
 {
     m_statusCode = 0;
+    m_reasonPhrase.clear();
     m_rawHeaders.clear();
     m_redirectTo.reset();
     m_headersDone = false;
@@ -189,8 +167,8 @@ bool Transfer::FollowRedirect()
         Fail("The request was redirected in a loop: " + next + " redirects back to an earlier address");
         return false;
     }
-    if (m_redirects >= m_maxRedirects) {
-        Fail("The request was redirected more than " + std::to_string(m_maxRedirects) + " times");
+    if (m_redirects >= m_options.maxRedirects) {
+        Fail("The request was redirected more than " + std::to_string(m_options.maxRedirects) + " times");
         return false;
     }
     ++m_redirects;
@@ -221,7 +199,7 @@ bool Transfer::CheckLiveness()
         Fail(kCanceledMessage);
         return false;
     }
-    if (m_connected && Clock::now() - m_lastActivity > m_receiveTimeout) {
+    if (m_connected && Clock::now() - m_lastActivity > m_options.idleTimeout) {
         Fail(kTimedOutMessage);
         return false;
     }
@@ -244,6 +222,36 @@ void Transfer::Release() noexcept
         m_headers.reset();
         Emit(StatusEventCode::HandleClosing);
     }
+}
+
+std::optional<std::string> Transfer::HeaderValue(const std::string& name) const
+{
+    curl_header* header = nullptr;
+    if (!m_easy || curl_easy_header(m_easy.get(), name.c_str(), 0, CURLH_HEADER, -1, &header) != CURLHE_OK) {
+        return std::nullopt;
+    }
+    return std::string(header->value);
+}
+
+std::optional<std::uint64_t> Transfer::ContentLength() const
+{
+    curl_off_t length = -1;
+    if (!m_easy || curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(length);
+}
+
+std::optional<std::chrono::seconds> Transfer::RetryAfter() const
+{
+    // libcurl reads both forms of the value; a response without the header reads as 0, like "0".
+    curl_off_t seconds = 0;
+    if (!HeaderValue("Retry-After") ||
+        curl_easy_getinfo(m_easy.get(), CURLINFO_RETRY_AFTER, &seconds) != CURLE_OK) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(std::max<curl_off_t>(seconds, 0));
 }
 
 std::size_t Transfer::TakeBody(char* buffer, std::size_t size)
@@ -297,6 +305,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     if (line.starts_with("HTTP/")) {
         transfer.m_rawHeaders.clear();
         transfer.m_statusCode = ParseStatusCode(line);
+        transfer.m_reasonPhrase = ReasonOf(line);
         transfer.m_redirectTo.reset();
         transfer.m_headersDone = false;
         transfer.Emit(StatusEventCode::ReceivingResponse);
@@ -310,8 +319,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
         return length; // an interim response; the real one follows
     }
     if (IsFollowedRedirect(transfer.m_statusCode)) {
-        if (const auto location = FindHeaderValue(transfer.m_rawHeaders, "Location");
-            location && !location->empty()) {
+        if (const auto location = transfer.HeaderValue("Location"); location && !location->empty()) {
             if (auto target = ResolveReference(transfer.m_finalAddress, *location)) {
                 transfer.m_redirectTo = std::move(*target);
                 return length;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/CurlHandles.h"
+#include "net/RequestOptions.h"
 #include "net/StatusEvent.h"
 
 #include <chrono>
@@ -14,12 +15,6 @@
 
 namespace quorvane {
 
-struct SessionSettings;
-
-// The value of the first header of that name (any letter case) in a raw header block whose first
-// line is the status line, without surrounding blanks.
-[[nodiscard]] std::optional<std::string> FindHeaderValue(std::string_view rawHeaders, std::string_view name);
-
 // One GET request on one easy handle, run by a multi handle that its owner drives: options,
 // callbacks, redirects (followed here, so that loops are caught and the limit holds), and the state
 // of the current hop. Body bytes are kept for the owner to read, or dropped.
@@ -29,13 +24,13 @@ public:
     using StatusCallback = std::function<void(const StatusEvent&)>;
     using Clock = std::chrono::steady_clock;
 
-    Transfer(const SessionSettings& settings, StatusCallback callback, std::stop_token stopToken);
+    Transfer(RequestOptions options, StatusCallback callback, std::stop_token stopToken);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
     // Sets the request up and adds it to `multi`. False with ErrorText when it cannot start.
-    [[nodiscard]] bool Begin(CURLM* multi, const std::string& address, unsigned flags, bool keepBody);
+    [[nodiscard]] bool Begin(CURLM* multi, const std::string& address, bool keepBody);
     // Moves on from a redirect response to its target. False when that would loop or pass the limit.
     [[nodiscard]] bool FollowRedirect();
     // The multi handle reports the transfer ended with `result`.
@@ -55,7 +50,15 @@ public:
     [[nodiscard]] bool Finished() const { return m_finished; }
     [[nodiscard]] bool Failed() const { return m_failed; }
     [[nodiscard]] unsigned StatusCode() const { return m_statusCode; }
+    [[nodiscard]] const std::string& ReasonPhrase() const { return m_reasonPhrase; }
     [[nodiscard]] const std::string& RawHeaders() const { return m_rawHeaders; }
+    // The value of the current response's first header of that name (any letter case), without
+    // surrounding blanks; empty once the handle is released.
+    [[nodiscard]] std::optional<std::string> HeaderValue(const std::string& name) const;
+    // The current response's Content-Length, when it gave one.
+    [[nodiscard]] std::optional<std::uint64_t> ContentLength() const;
+    // The wait the current response asks for with Retry-After (seconds or a date), when it does.
+    [[nodiscard]] std::optional<std::chrono::seconds> RetryAfter() const;
     [[nodiscard]] const std::string& FinalAddress() const { return m_finalAddress; }
     [[nodiscard]] const std::string& ErrorText() const { return m_errorText; }
     [[nodiscard]] CURL* Easy() const { return m_easy.get(); }
@@ -78,13 +81,9 @@ private:
     static int OnCloseSocket(void* self, curl_socket_t socket);
     static int OnPrerequest(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
 
+    RequestOptions m_options;
     StatusCallback m_statusCallback;
     std::stop_token m_stopToken;
-    std::string m_agent;
-    std::string m_proxy;
-    std::chrono::milliseconds m_connectTimeout;
-    std::chrono::milliseconds m_receiveTimeout;
-    int m_maxRedirects;
 
     CURLM* m_multi = nullptr;
     EasyHandle m_easy;
@@ -95,6 +94,7 @@ private:
 
     // The current hop: one request of a redirect chain.
     unsigned m_statusCode = 0;
+    std::string m_reasonPhrase;
     std::string m_rawHeaders;
     std::string m_finalAddress;
     std::optional<std::string> m_redirectTo;

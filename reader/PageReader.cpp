@@ -49,8 +49,7 @@ void PageReader::Fetch(std::string pageAddress)
     }
     ResourceProvider provider;
     provider.stopToken = stopToken;
-    provider.connectTimeout = connectTimeout;
-    provider.receiveTimeout = receiveTimeout;
+    provider.request = request;
     if (!provider.OpenSession(agent, statusWindow)) {
         failed = true;
         errorText = "Unable to initialize resource provider";

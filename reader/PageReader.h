@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/RequestOptions.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -67,9 +69,8 @@ public:
     std::string statusText;
     // Ends a running fetch within a fraction of a second.
     std::stop_token stopToken;
-    // Milliseconds allowed for connecting and without data; 0 keeps the transport's defaults.
-    std::uint32_t connectTimeout = 0;
-    std::uint32_t receiveTimeout = 0;
+    // How the page is requested: time limits, proxy, agent.
+    RequestOptions request;
 
 protected:
     // Puts the address to fetch next into `out`.

@@ -11,12 +11,8 @@ void PageReader::FetchDirect(const std::string& pageAddress)
     GetPostData(postData);
     DirectHttpClient client;
     client.stopToken = stopToken;
-    if (connectTimeout != 0) {
-        client.connectTimeout = std::chrono::milliseconds(connectTimeout);
-    }
-    if (receiveTimeout != 0) {
-        client.receiveTimeout = std::chrono::milliseconds(receiveTimeout);
-    }
+    client.connectTimeout = request.connectTimeout;
+    client.receiveTimeout = request.idleTimeout;
     // An owner that names no agent keeps the client's own.
     if (!agent.empty()) {
         client.SetAgent(agent);

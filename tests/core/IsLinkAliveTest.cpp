@@ -115,7 +115,7 @@ TEST(IsLinkAlive, ProbeReadsOnlyTheHeaders)
     LoopbackServer server;
     server.RouteStallAfter("/stream", "<p>start");
     ProbeOptions options;
-    options.receiveTimeout = std::chrono::seconds(20);
+    options.request.idleTimeout = std::chrono::seconds(20);
     const auto start = std::chrono::steady_clock::now();
     const ProbeResult result = ProbeLink(server.Url("/stream"), options);
     EXPECT_TRUE(result.alive);
@@ -144,7 +144,7 @@ TEST(IsLinkAlive, StalledServerFailsAtItsTimeout)
     for (const std::string& address : {silent.Url("/"), server.Url("/stall")}) {
         SCOPED_TRACE(address);
         ProbeOptions options;
-        options.receiveTimeout = std::chrono::milliseconds(300);
+        options.request.idleTimeout = std::chrono::milliseconds(300);
         const ProbeResult result = ProbeLink(address, options);
         EXPECT_FALSE(result.alive);
         EXPECT_EQ(result.error, "The operation timed out");

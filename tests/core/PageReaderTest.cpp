@@ -126,7 +126,7 @@ TEST(PageReader, FailedDownloadGivesTheErrorTextWithTheAddress)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         SeriesReader reader({c.address});
-        reader.receiveTimeout = 300;
+        reader.request.idleTimeout = std::chrono::milliseconds(300);
         reader.Run();
         EXPECT_TRUE(reader.failed);
         EXPECT_EQ(reader.errorText, "Error fetching resource" + c.address);

@@ -216,7 +216,7 @@ TEST(ResourceProvider, OpenSessionAppliesTheProxyAndCloseIsRepeatable)
     provider.proxyHost = "cache";
     provider.proxyPort = 8080;
     ASSERT_TRUE(provider.OpenSession("b", nullptr));
-    EXPECT_EQ(provider.session->Internet().Settings().proxy, "cache:8080");
+    EXPECT_EQ(provider.session->Internet().Options().proxy, "cache:8080");
     provider.Close();
     EXPECT_EQ(provider.session, nullptr);
     provider.Close();

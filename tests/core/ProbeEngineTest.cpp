@@ -1,5 +1,6 @@
-#include "http/ParallelProber.h"
+#include "http/ProbeEngine.h"
 
+#include "http/IsLinkAlive.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,15 @@ std::map<std::size_t, ProbeResult>
 ProbeAll(const std::vector<std::string>& addresses, int jobs, ProbeOptions options = {})
 {
     std::map<std::size_t, ProbeResult> results;
-    ParallelProber(jobs, std::move(options))
-        .Run(addresses, [&results](std::size_t index, const ProbeResult& result) {
-            EXPECT_EQ(results.count(index), 0u) << "reported twice: " << index;
-            results[index] = result;
-        });
+    options.jobs = jobs;
+    ProbeEngine(std::move(options)).Run(addresses, [&results](std::size_t index, const ProbeResult& result) {
+        EXPECT_EQ(results.count(index), 0u) << "reported twice: " << index;
+        results[index] = result;
+    });
     return results;
 }
 
-TEST(ParallelProber, GivesTheVerdictsOfSingleProbes)
+TEST(ProbeEngine, GivesTheVerdictsOfSingleProbes)
 {
     LoopbackServer server;
     server.Route("/ok", Reply::Html(200, "ok"));
@@ -69,7 +70,7 @@ TEST(ParallelProber, GivesTheVerdictsOfSingleProbes)
     }
 }
 
-TEST(ParallelProber, ReusesConnectionsAndKeepsWithinItsLimits)
+TEST(ProbeEngine, ReusesConnectionsAndKeepsWithinItsLimits)
 {
     LoopbackServer server;
     std::atomic<int> inFlight = 0;
@@ -94,7 +95,7 @@ TEST(ParallelProber, ReusesConnectionsAndKeepsWithinItsLimits)
     EXPECT_LE(mostInFlight.load(), 3);
 }
 
-TEST(ParallelProber, AsksAgainOnceWhenTheServerSaysWhen)
+TEST(ProbeEngine, AsksAgainOnceWhenTheServerSaysWhen)
 {
     LoopbackServer server;
     std::atomic<int> busyCalls = 0;
@@ -124,7 +125,7 @@ TEST(ParallelProber, AsksAgainOnceWhenTheServerSaysWhen)
     EXPECT_EQ(server.Hits("/busy-once"), 4);
 }
 
-TEST(ParallelProber, StopEndsTheRunWithoutReportingTheRest)
+TEST(ProbeEngine, StopEndsTheRunWithoutReportingTheRest)
 {
     // The stop comes from another thread while both stalled probes wait, or from the handler of the
     // quick probe while the stalled ones still have to be looked at in the same round.
@@ -149,7 +150,8 @@ TEST(ParallelProber, StopEndsTheRunWithoutReportingTheRest)
         });
         const std::vector<std::string> addresses = {
             server.Url("/ok"), server.Url("/stall"), server.Url("/stall")};
-        ParallelProber(4, options).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
+        options.jobs = 4;
+        ProbeEngine(options).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
             results[index] = result;
             okReported = okReported || index == 0;
             if (stopFromHandler && index == 0) {

@@ -1,0 +1,336 @@
+#include "http/ProbeEngine.h"
+
+#include "http/RetryAfter.h"
+#include "net/CurlHandles.h"
+#include "net/FailureMessage.h"
+#include "net/Transfer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace quorvane {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longest wait for socket activity before stop requests, time-outs and retries are looked at again.
+constexpr int kPollMilliseconds = 50;
+// A body up to this size is received and dropped so that its connection can serve the next probe;
+// a larger one is cut off after the headers.
+constexpr std::uint64_t kDrainableBody = 64 * 1024;
+
+// Scheme, host and port: the part of an address that decides which connections serve it.
+std::string_view HostKey(std::string_view address)
+{
+    const auto authority = address.find("//");
+    if (authority == std::string_view::npos) {
+        return address;
+    }
+    return address.substr(0, address.find_first_of("/?#", authority + 2));
+}
+
+// Probes in flight to one server, and the addresses held back until it has room.
+struct HostState
+{
+    int active = 0;
+    std::deque<std::size_t> waiting;
+};
+
+// One probe in flight.
+struct Probe
+{
+    std::size_t index;
+    std::unique_ptr<Transfer> transfer;
+    bool retried;
+    HostState* host;
+};
+
+// An address whose server asked to be asked again later.
+struct PendingRetry
+{
+    Clock::time_point due;
+    std::size_t index;
+};
+
+ProbeResult ResultOf(const Transfer& transfer, const std::vector<std::string>& headers)
+{
+    ProbeResult result;
+    result.status = transfer.HeadersDone() ? transfer.StatusCode() : 0;
+    result.alive = IsAliveStatus(result.status);
+    if (result.status == 0) {
+        result.error = transfer.Failed() ? transfer.ErrorText() : FailureMessage(CURLE_GOT_NOTHING, nullptr);
+        return result;
+    }
+    result.reason = transfer.ReasonPhrase();
+    result.finalAddress = transfer.FinalAddress();
+    for (const std::string& name : headers) {
+        if (std::optional<std::string> value = transfer.HeaderValue(name)) {
+            result.headers.emplace_back(name, std::move(*value));
+        }
+    }
+    return result;
+}
+
+// A probe whose headers are in: wait for a small body to end, so its connection can be reused.
+bool WorthDraining(const Transfer& transfer)
+{
+    if (transfer.Finished() || transfer.Failed()) {
+        return false;
+    }
+    const std::optional<std::uint64_t> length = transfer.ContentLength();
+    return length && *length <= kDrainableBody;
+}
+
+// One run of the engine: the addresses, the probes in flight and waiting, and the limits. Each
+// round starts what is due within the limits, reaps what finished, and waits for the network.
+class Scheduler
+{
+public:
+    Scheduler(const ProbeOptions& options,
+              const std::vector<std::string>& addresses,
+              const ProbeEngine::ResultHandler& onResult)
+        : m_options(options)
+        , m_addresses(addresses)
+        , m_onResult(onResult)
+        , m_jobs(static_cast<std::size_t>(std::max(options.jobs, 1)))
+        , m_multi(curl_multi_init())
+    {
+        if (!m_multi) {
+            return;
+        }
+        curl_multi_setopt(m_multi.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(m_jobs));
+        if (m_options.stopToken.stop_possible()) {
+            m_waker.emplace(m_options.stopToken, Waker{m_multi.get()});
+        }
+    }
+
+    ~Scheduler()
+    {
+        // Connections close with the multi handle and tell the transfers that opened them, so the
+        // transfers go last.
+        for (Probe& probe : m_active) {
+            probe.transfer->Detach();
+        }
+        m_waker.reset();
+        m_multi.reset();
+    }
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    void Run()
+    {
+        if (!m_multi) {
+            FailAll();
+            return;
+        }
+        while (!m_options.stopToken.stop_requested()) {
+            StartDue();
+            if (IsDone()) {
+                return;
+            }
+            if (!Reap()) {
+                Wait();
+            }
+        }
+    }
+
+private:
+    struct Waker
+    {
+        CURLM* multi;
+        void operator()() const noexcept { curl_multi_wakeup(multi); }
+    };
+
+    [[nodiscard]] bool IsDone() const
+    {
+        return m_active.empty() && m_retries.empty() && m_next == m_addresses.size() && m_waitingCount == 0;
+    }
+
+    // A waiting retry holds its slot, so that one job probes strictly in order.
+    [[nodiscard]] bool HasSlot() const { return m_active.size() + m_retries.size() < m_jobs; }
+
+    // Starts what is due, first retries whose time has come, then addresses held back for a server
+    // that now has room, then the next addresses in order, while slots are free.
+    void StartDue()
+    {
+        const auto now = Clock::now();
+        for (auto due = m_retries.begin(); due != m_retries.end();) {
+            if (due->due <= now && m_active.size() < m_jobs) {
+                const std::size_t index = due->index;
+                due = m_retries.erase(due);
+                Start(index, true);
+            } else {
+                ++due;
+            }
+        }
+        while (HasSlot() && !m_hostsWithRoom.empty()) {
+            HostState* host = m_hostsWithRoom.front();
+            m_hostsWithRoom.pop_front();
+            if (host->active < kMaxConnectionsPerHost && !host->waiting.empty()) {
+                const std::size_t index = host->waiting.front();
+                host->waiting.pop_front();
+                --m_waitingCount;
+                Start(index, false);
+            }
+        }
+        while (HasSlot() && m_next < m_addresses.size()) {
+            const std::size_t index = m_next++;
+            // The per-server limit is kept here rather than by libcurl, whose queue of transfers
+            // waiting for a connection can sit idle for a second before it moves on.
+            if (HostState* host = HostOf(index); host->active >= kMaxConnectionsPerHost) {
+                host->waiting.push_back(index);
+                ++m_waitingCount;
+            } else {
+                Start(index, false);
+            }
+        }
+    }
+
+    // Lets libcurl move every transfer on, follows redirects, and concludes each probe that has
+    // ended. True when any has ended, so that the next can start at once.
+    bool Reap()
+    {
+        int running = 0;
+        curl_multi_perform(m_multi.get(), &running);
+        int queued = 0;
+        while (const CURLMsg* message = curl_multi_info_read(m_multi.get(), &queued)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            const auto owner = std::find_if(m_active.begin(), m_active.end(), [message](const Probe& probe) {
+                return probe.transfer->Easy() == message->easy_handle;
+            });
+            if (owner != m_active.end()) {
+                owner->transfer->OnDone(message->data.result);
+            }
+        }
+
+        bool anyEnded = false;
+        for (auto it = m_active.begin(); it != m_active.end();) {
+            if (HasEnded(*it->transfer)) {
+                anyEnded = true;
+                Probe probe = std::move(*it);
+                it = m_active.erase(it);
+                Conclude(probe);
+            } else {
+                ++it;
+            }
+        }
+        return anyEnded;
+    }
+
+    // Waits for socket activity, a stop, or the next retry's time.
+    void Wait()
+    {
+        int wait = kPollMilliseconds;
+        if (!m_retries.empty()) {
+            const auto soonest =
+                std::min_element(m_retries.begin(), m_retries.end(), [](const auto& a, const auto& b) {
+                    return a.due < b.due;
+                })->due;
+            const auto untilDue =
+                std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now());
+            wait = static_cast<int>(std::clamp<long long>(untilDue.count(), 0, kPollMilliseconds));
+        }
+        curl_multi_poll(m_multi.get(), nullptr, 0, wait, nullptr);
+    }
+
+    // Moves a redirected probe on to its target; true when the probe has ended.
+    [[nodiscard]] static bool HasEnded(Transfer& transfer)
+    {
+        if (transfer.RedirectPending() && !transfer.Failed()) {
+            return !transfer.FollowRedirect();
+        }
+        if (transfer.HeadersDone()) {
+            return !WorthDraining(transfer) || !transfer.CheckLiveness();
+        }
+        return transfer.Failed() || transfer.Finished() || !transfer.CheckLiveness();
+    }
+
+    HostState* HostOf(std::size_t index) { return &m_hosts[HostKey(m_addresses[index])]; }
+
+    void Start(std::size_t index, bool retried)
+    {
+        Probe probe{
+            index,
+            std::make_unique<Transfer>(m_options.request, m_options.statusCallback, m_options.stopToken),
+            retried,
+            HostOf(index)};
+        ++probe.host->active;
+        if (probe.transfer->Begin(m_multi.get(), m_addresses[index], false)) {
+            m_active.push_back(std::move(probe));
+        } else {
+            Conclude(probe);
+        }
+    }
+
+    // Ends a probe: reports it, or asks again later when the server said when.
+    void Conclude(Probe& probe)
+    {
+        Transfer& transfer = *probe.transfer;
+        const ProbeResult result = ResultOf(transfer, m_options.headers);
+        const auto delay = probe.retried ? std::nullopt : RetryDelay(result.status, transfer.RetryAfter());
+        transfer.EmitRequestComplete(result.status != 0);
+        transfer.Release();
+        if (m_options.statusCallback) {
+            // Its connection may still be open, and will tell it when it closes.
+            m_observedTransfers.push_back(std::move(probe.transfer));
+        }
+        if (--probe.host->active < kMaxConnectionsPerHost && !probe.host->waiting.empty()) {
+            m_hostsWithRoom.push_back(probe.host);
+        }
+        if (m_options.stopToken.stop_requested()) {
+            return;
+        }
+        if (delay) {
+            m_retries.push_back({Clock::now() + *delay, probe.index});
+        } else {
+            m_onResult(probe.index, result);
+        }
+    }
+
+    void FailAll()
+    {
+        ProbeResult failed;
+        failed.error = FailureMessage(CURLE_OUT_OF_MEMORY, nullptr);
+        for (std::size_t index = 0; index < m_addresses.size(); ++index) {
+            m_onResult(index, failed);
+        }
+    }
+
+    const ProbeOptions& m_options;
+    const std::vector<std::string>& m_addresses;
+    const ProbeEngine::ResultHandler& m_onResult;
+    const std::size_t m_jobs;
+
+    // Declared before the multi handle, so that they outlive it.
+    std::vector<Probe> m_active;
+    std::vector<std::unique_ptr<Transfer>> m_observedTransfers;
+    MultiHandle m_multi;
+    std::optional<std::stop_callback<Waker>> m_waker;
+
+    std::vector<PendingRetry> m_retries;
+    std::size_t m_next = 0;
+    std::unordered_map<std::string_view, HostState> m_hosts;
+    std::deque<HostState*> m_hostsWithRoom;
+    std::size_t m_waitingCount = 0;
+};
+
+} // namespace
+
+ProbeEngine::ProbeEngine(ProbeOptions options)
+    : m_options(std::move(options))
+{}
+
+void ProbeEngine::Run(const std::vector<std::string>& addresses, const ResultHandler& onResult) const
+{
+    Scheduler(m_options, addresses, onResult).Run();
+}
+
+} // namespace quorvane
