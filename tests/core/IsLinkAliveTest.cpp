@@ -63,7 +63,9 @@ TEST(IsLinkAlive, RedirectKeepsTheFinalAddress)
     LoopbackServer server;
     server.Route("/old", Reply::Redirect(308, "/new"));
     server.Route("/new", Reply::Html(200, "new"));
-    EXPECT_EQ(ProbeLink(server.Url("/old")).finalAddress, server.Url("/new"));
+    const ProbeResult result = ProbeLink(server.Url("/old"));
+    EXPECT_EQ(result.finalAddress, server.Url("/new"));
+    EXPECT_EQ(result.reason, "OK");
 }
 
 TEST(IsLinkAlive, NoResponseIsNotAlive)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <thread>
 
@@ -123,6 +124,38 @@ TEST(ProbeEngine, AsksAgainOnceWhenTheServerSaysWhen)
     busyCalls = 0;
     EXPECT_TRUE(ProbeLink(server.Url("/busy-once")).alive);
     EXPECT_EQ(server.Hits("/busy-once"), 4);
+}
+
+TEST(ProbeEngine, OneJobProbesInOrderWhileABusyServerMakesItWait)
+{
+    // Retry-After as a date two seconds ahead: libcurl reads it as a wait of one or two seconds.
+    LoopbackServer server;
+    std::atomic<int> busyCalls = 0;
+    server.Route("/busy-once", [&busyCalls](const httplib::Request&, httplib::Response& response) {
+        if (busyCalls++ == 0) {
+            char date[64];
+            const std::time_t due = std::time(nullptr) + 2;
+            std::tm utc{};
+            gmtime_r(&due, &utc);
+            std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+            response.status = 503;
+            response.set_header("Retry-After", date);
+        } else {
+            response.set_content("ok", "text/plain");
+        }
+    });
+    server.Route("/ok", Reply::Html(200, "ok"));
+    std::vector<std::size_t> order;
+    ProbeOptions options;
+    const auto start = std::chrono::steady_clock::now();
+    ProbeEngine(options).Run({server.Url("/busy-once"), server.Url("/ok")},
+                             [&order](std::size_t index, const ProbeResult& result) {
+                                 EXPECT_TRUE(result.alive);
+                                 order.push_back(index);
+                             });
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(server.Hits("/busy-once"), 2);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 }
 
 TEST(ProbeEngine, StopEndsTheRunWithoutReportingTheRest)

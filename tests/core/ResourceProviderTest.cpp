@@ -149,6 +149,58 @@ TEST(ResourceProvider, StatusWindowSeesProgressAndTheLastLineIsEmpty)
     EXPECT_TRUE(has("Read 10000 bytes"));
 }
 
+TEST(ResourceProvider, CheckUrlGivesTheVerdictWithDateAndLengthAndShowsItsProgress)
+{
+    LoopbackServer server;
+    // A type the server does not compress, so that Content-Length is the body's own length.
+    server.Route("/dated", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("0123456789", "image/png");
+        response.set_header("Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT");
+    });
+    server.Route("/moved", Reply::Redirect(301, "/dated"));
+    server.Route("/missing", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("no", "image/png");
+    });
+    struct Case
+    {
+        const char* path;
+        bool alive;
+        std::uint32_t status;
+        const char* lastModified;
+        std::uint32_t contentLength;
+    };
+    const Case cases[] = {
+        {"/dated", true, 200, "Tue, 01 Dec 2026 10:00:00 GMT", 10},
+        {"/moved", true, 200, "Tue, 01 Dec 2026 10:00:00 GMT", 10},
+        {"/missing", false, 404, "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        LineRecorder window;
+        ResourceProvider provider;
+        std::string text = "stale";
+        std::uint32_t length = 99;
+        std::uint32_t status = 0;
+        EXPECT_EQ(provider.CheckUrl(server.Url(c.path), text, length, status, "", &window), c.alive);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(provider.statusCode, c.status);
+        EXPECT_EQ(text, c.lastModified);
+        EXPECT_EQ(length, c.contentLength);
+        EXPECT_EQ(provider.finalAddress, server.Url(c.alive ? "/dated" : c.path));
+        EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "Sending request..."),
+                  window.lines.end());
+    }
+
+    ResourceProvider provider;
+    std::string text;
+    std::uint32_t length = 0;
+    std::uint32_t status = 7;
+    EXPECT_FALSE(provider.CheckUrl(test::RefusedUrl("/"), text, length, status));
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(provider.StatusText(), "A connection with the server could not be established");
+}
+
 TEST(ResourceProvider, ProgressLineAndRateFollowTheElapsedSeconds)
 {
     struct Case
