@@ -1,6 +1,6 @@
 #include "http/ProviderSession.h"
 
-#include "http/StatusWindow.h"
+#include "http/StatusObserver.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 namespace quorvane {
 
-ProviderSession::ProviderSession(const std::string& agent, StatusWindow* window)
+ProviderSession::ProviderSession(const std::string& agent, StatusObserver* window)
 {
     if (!agent.empty()) {
         m_internet.Options().agent = agent;

@@ -7,14 +7,14 @@
 
 namespace quorvane {
 
-class StatusWindow;
+class StatusObserver;
 
 // An internet session that turns its requests' status events into one line of status text and
 // shows that line in a status window when one is given. Lives on the thread of its provider.
 class ProviderSession
 {
 public:
-    ProviderSession(const std::string& agent, StatusWindow* window);
+    ProviderSession(const std::string& agent, StatusObserver* window);
     virtual ~ProviderSession() = default;
     ProviderSession(const ProviderSession&) = delete;
     ProviderSession& operator=(const ProviderSession&) = delete;
@@ -30,7 +30,7 @@ public:
 
     Session& Internet() { return m_internet; }
 
-    StatusWindow* statusWindow = nullptr;
+    StatusObserver* statusWindow = nullptr;
     std::string statusText;
 
 private:

@@ -1,7 +1,7 @@
 #include "http/ResourceProvider.h"
 
 #include "http/ProbeEngine.h"
-#include "http/StatusWindow.h"
+#include "http/StatusObserver.h"
 
 #include <array>
 #include <charconv>
@@ -23,7 +23,7 @@ ResourceProvider::~ResourceProvider()
     Close();
 }
 
-bool ResourceProvider::OpenSession(const std::string& agent, StatusWindow* window)
+bool ResourceProvider::OpenSession(const std::string& agent, StatusObserver* window)
 {
     Close();
     statusCode = 0;
@@ -52,7 +52,7 @@ void ResourceProvider::Close()
     session.reset();
 }
 
-bool ResourceProvider::EnsureSession(const std::string& agent, StatusWindow* window)
+bool ResourceProvider::EnsureSession(const std::string& agent, StatusObserver* window)
 {
     if (!session && !OpenSession(agent, window)) {
         return false;
@@ -66,7 +66,7 @@ bool ResourceProvider::EnsureSession(const std::string& agent, StatusWindow* win
 bool ResourceProvider::Download(const std::string& address,
                                 std::string& text,
                                 const std::string& agent,
-                                StatusWindow* window)
+                                StatusObserver* window)
 {
     rawHeaders.clear();
     statusCode = 0;
@@ -124,7 +124,7 @@ bool ResourceProvider::CheckUrl(const std::string& address,
                                 std::uint32_t& contentLength,
                                 std::uint32_t& status,
                                 const std::string& agent,
-                                StatusWindow* window)
+                                StatusObserver* window)
 {
     status = 0;
     rawHeaders.clear();

@@ -12,7 +12,7 @@
 
 namespace quorvane {
 
-class StatusWindow;
+class StatusObserver;
 
 // Downloads the body of one address with a running status line, and judges whether an address is
 // alive. Owns one ProviderSession while open. Lives on the thread that uses it.
@@ -27,7 +27,7 @@ public:
     ResourceProvider& operator=(const ResourceProvider&) = delete;
 
     // Opens a fresh session, replacing any open one; true when a session is open afterwards.
-    [[nodiscard]] bool OpenSession(const std::string& agent, StatusWindow* window);
+    [[nodiscard]] bool OpenSession(const std::string& agent, StatusObserver* window);
     // Closes and deletes the session; harmless when nothing is open.
     void Close();
     // The body of the address into `text`. False when the request fails, a read fails, or the final
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] bool Download(const std::string& address,
                                 std::string& text,
                                 const std::string& agent = {},
-                                StatusWindow* window = nullptr);
+                                StatusObserver* window = nullptr);
     // The liveness verdict of the probe engine: true when the final response after redirects has a
     // status below 400. Only the headers are received. `text` gets the Last-Modified value, `contentLength`
     // the Content-Length value, `status` the final status (0 without a response).
@@ -44,7 +44,7 @@ public:
                                 std::uint32_t& contentLength,
                                 std::uint32_t& status,
                                 const std::string& agent = {},
-                                StatusWindow* window = nullptr);
+                                StatusObserver* window = nullptr);
 
     // The session's status line, empty while closed.
     [[nodiscard]] std::string StatusText() const;
@@ -73,7 +73,7 @@ public:
     WallClock wallClock = [] { return std::time(nullptr); };
 
 private:
-    [[nodiscard]] bool EnsureSession(const std::string& agent, StatusWindow* window);
+    [[nodiscard]] bool EnsureSession(const std::string& agent, StatusObserver* window);
 };
 
 // One progress line of a download and the rate it reports, after `total` bytes in `elapsedSeconds`.

@@ -12,7 +12,7 @@
 namespace quorvane {
 
 class LinkList;
-class StatusWindow;
+class StatusObserver;
 
 // Downloads pages in a loop driven by virtual hooks, keeps the text of the last one with its
 // failure flag and error text, and scans that text for links and images. Subclasses supply the
@@ -59,7 +59,7 @@ public:
     std::string errorText;
     std::string address;
     // Where the transport shows its progress; owned by whoever sets it.
-    StatusWindow* statusWindow = nullptr;
+    StatusObserver* statusWindow = nullptr;
     // When the last Run began, in seconds since 1970.
     std::time_t startTime = 0;
 

@@ -1,6 +1,6 @@
 #include "http/ProviderSession.h"
 
-#include "http/StatusWindow.h"
+#include "http/StatusObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST(ProviderSession, RequestCompleteShowsBothFieldsInHex)
     EXPECT_EQ(session.statusText, "Request complete, dwResult = 00000001, dwError = 00002EE2");
 }
 
-struct RecordingWindow : StatusWindow
+struct RecordingWindow : StatusObserver
 {
     std::string shown;
     int calls = 0;

@@ -1,6 +1,6 @@
 #include "http/ResourceProvider.h"
 
-#include "http/StatusWindow.h"
+#include "http/StatusObserver.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 using test::LoopbackServer;
 using test::Reply;
 
-struct LineRecorder : StatusWindow
+struct LineRecorder : StatusObserver
 {
     std::vector<std::string> lines;
     void ShowStatus(const std::string& line) override { lines.push_back(line); }
@@ -130,7 +130,7 @@ TEST(ResourceProvider, ReloadAndAgentReachTheServer)
     EXPECT_EQ(request.headers.find("User-Agent")->second, "Quorvane/1.3.1");
 }
 
-TEST(ResourceProvider, StatusWindowSeesProgressAndTheLastLineIsEmpty)
+TEST(ResourceProvider, StatusObserverSeesProgressAndTheLastLineIsEmpty)
 {
     LoopbackServer server;
     server.Route("/page", Reply::Html(200, std::string(10'000, 'p')));
