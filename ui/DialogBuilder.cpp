@@ -1,7 +1,8 @@
 #include "ui/DialogBuilder.h"
 
 #include "res/ResourceIds.h"
-#include "res/Resources.h"
+
+#include "ui/Pictures.h"
 
 #include <QDialog>
 #include <QFontDatabase>
@@ -37,10 +38,10 @@ int Scale(int value, int numerator, int denominator)
 QPixmap PictureOf(const res::ControlTemplate& control)
 {
     if (control.imageId == res::kAppIconId) {
-        return res::LoadAppIconPixmap(32);
+        return LoadAppIconPixmap(32);
     }
     if (control.imageId == res::kBannerBitmapId) {
-        return res::LoadBanner();
+        return LoadBanner();
     }
     return {};
 }

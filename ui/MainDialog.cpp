@@ -3,7 +3,6 @@
 #include "res/DialogTemplates.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
-#include "res/Resources.h"
 #include "res/Site.h"
 #include "res/Strings.h"
 
@@ -14,6 +13,7 @@
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/OpenAddress.h"
+#include "ui/Pictures.h"
 #include "ui/QtText.h"
 #include "ui/ResultsExport.h"
 #include "ui/ResultsListSink.h"
@@ -60,7 +60,7 @@ MainDialog::MainDialog(QWidget* parent, const QString& aboutCommandText)
     setObjectName(QStringLiteral("mainDialog"));
     BuildControls();
     BuildMenus(aboutCommandText);
-    setWindowIcon(res::LoadAppIcon());
+    setWindowIcon(LoadAppIcon());
     connect(m_model, &ResultsListModel::BusyChanged, this, &MainDialog::ShowWaitCursor);
 }
 
@@ -102,7 +102,7 @@ void MainDialog::BuildControls()
     m_results->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_results->setWordWrap(false);
-    m_results->setIconSize(QSize(res::kListImageWidth, res::kListImageHeight));
+    m_results->setIconSize(QSize(kListImageWidth, kListImageHeight));
     m_results->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_results->horizontalHeader();
     header->setStretchLastSection(false);
@@ -113,7 +113,7 @@ void MainDialog::BuildControls()
     header->resizeSection(0, clientWidth);
     m_results->verticalHeader()->setMinimumSectionSize(1);
     m_results->verticalHeader()->setDefaultSectionSize(
-        std::max(m_results->fontMetrics().height(), res::kListImageHeight) + 3);
+        std::max(m_results->fontMetrics().height(), kListImageHeight) + 3);
 
     connect(m_checkSiteLinks, &QPushButton::clicked, this, &MainDialog::OnCheckSiteLinks);
     connect(m_downloadNow, &QPushButton::clicked, this, &MainDialog::OnDownloadNow);
