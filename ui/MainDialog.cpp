@@ -6,9 +6,9 @@
 #include "res/Site.h"
 #include "res/Strings.h"
 
-#include "app/AboutDialog.h"
 #include "check/MarkerTexts.h"
 #include "reader/TextScan.h"
+#include "ui/AboutDialog.h"
 #include "ui/BannerImage.h"
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
@@ -352,7 +352,7 @@ void MainDialog::OnResultsRClick(const QPoint& position)
 
 void MainDialog::OnAbout()
 {
-    app::AboutDialog about(this);
+    AboutDialog about(this);
     about.exec();
 }
 

@@ -1,4 +1,4 @@
-#include "app/AboutDialog.h"
+#include "ui/AboutDialog.h"
 
 #include "GuiTestSupport.h"
 #include "res/ResourceIds.h"
@@ -21,7 +21,7 @@ class AboutDialogTest : public QObject
 private slots:
     void ShowsVersionAndTheMakersLines()
     {
-        app::AboutDialog about;
+        ui::AboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("About Quorvane"));
         QStringList texts;
         for (const QLabel* label : about.findChildren<QLabel*>()) {
@@ -45,7 +45,7 @@ private slots:
     void BothLabelsOpenTheLinkAddressAndTheBoxStaysOpen()
     {
         test::UrlRecorder browser;
-        app::AboutDialog about;
+        ui::AboutDialog about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QTest::mouseClick(about.findChild<ui::HyperlinkLabel*>(QStringLiteral("webAddress")), Qt::LeftButton);
@@ -66,7 +66,7 @@ private slots:
     void OkAndEscapeClose()
     {
         QFETCH(bool, escape);
-        app::AboutDialog about;
+        ui::AboutDialog about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         if (escape) {

@@ -3,10 +3,8 @@
 #include <QDialog>
 
 namespace quorvane::ui {
-class HyperlinkLabel;
-} // namespace quorvane::ui
 
-namespace quorvane::app {
+class HyperlinkLabel;
 
 // The About box: icon, version, the maker's copyright line and web address (both clickable), OK.
 // Built anew each time it is opened.
@@ -18,8 +16,8 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
 private:
-    ui::HyperlinkLabel* m_webAddress = nullptr;
-    ui::HyperlinkLabel* m_notice = nullptr;
+    HyperlinkLabel* m_webAddress = nullptr;
+    HyperlinkLabel* m_notice = nullptr;
 };
 
-} // namespace quorvane::app
+} // namespace quorvane::ui

@@ -1,4 +1,4 @@
-#include "app/AboutDialog.h"
+#include "ui/AboutDialog.h"
 
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
@@ -8,25 +8,25 @@
 
 #include <QPushButton>
 
-namespace quorvane::app {
+namespace quorvane::ui {
 
 AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("aboutDialog"));
-    ui::DialogBuilder builder;
+    DialogBuilder builder;
     builder.Replace(res::kWebAddressControl,
-                    [this](QWidget* owner) { return m_webAddress = new ui::HyperlinkLabel(owner); });
+                    [this](QWidget* owner) { return m_webAddress = new HyperlinkLabel(owner); });
     builder.Replace(res::kNoticeControl,
-                    [this](QWidget* owner) { return m_notice = new ui::HyperlinkLabel(owner); });
+                    [this](QWidget* owner) { return m_notice = new HyperlinkLabel(owner); });
     builder.Build(res::AboutDialogTemplate(), *this);
     m_webAddress->setObjectName(QStringLiteral("webAddress"));
     m_notice->setObjectName(QStringLiteral("notice"));
 
-    auto* ok = qobject_cast<QPushButton*>(ui::FindControl(*this, res::kOkCommand));
+    auto* ok = qobject_cast<QPushButton*>(FindControl(*this, res::kOkCommand));
     ok->setObjectName(QStringLiteral("ok"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     ok->setFocus();
 }
 
-} // namespace quorvane::app
+} // namespace quorvane::ui
