@@ -15,18 +15,13 @@ AboutDialog::AboutDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("aboutDialog"));
     DialogBuilder builder;
-    builder.Replace(res::kWebAddressControl,
-                    [this](QWidget* owner) { return m_webAddress = new HyperlinkLabel(owner); });
-    builder.Replace(res::kNoticeControl,
-                    [this](QWidget* owner) { return m_notice = new HyperlinkLabel(owner); });
+    builder.Bind(res::kWebAddressControl, QStringLiteral("webAddress"), m_webAddress);
+    builder.Bind(res::kNoticeControl, QStringLiteral("notice"), m_notice);
+    builder.Bind(res::kOkCommand, QStringLiteral("ok"), m_ok);
     builder.Build(res::AboutDialogTemplate(), *this);
-    m_webAddress->setObjectName(QStringLiteral("webAddress"));
-    m_notice->setObjectName(QStringLiteral("notice"));
 
-    auto* ok = qobject_cast<QPushButton*>(FindControl(*this, res::kOkCommand));
-    ok->setObjectName(QStringLiteral("ok"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    ok->setFocus();
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    m_ok->setFocus();
 }
 
 } // namespace quorvane::ui

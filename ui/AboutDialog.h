@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QPushButton;
+
 namespace quorvane::ui {
 
 class HyperlinkLabel;
@@ -18,6 +20,7 @@ public:
 private:
     HyperlinkLabel* m_webAddress = nullptr;
     HyperlinkLabel* m_notice = nullptr;
+    QPushButton* m_ok = nullptr;
 };
 
 } // namespace quorvane::ui

@@ -73,25 +73,14 @@ MainDialog::~MainDialog()
 void MainDialog::BuildControls()
 {
     DialogBuilder builder;
-    builder.Replace(res::kBannerControl,
-                    [this](QWidget* parent) { return m_banner = new BannerImage(parent); });
-    builder.Replace(res::kProductNameControl,
-                    [this](QWidget* parent) { return m_productName = new HyperlinkLabel(parent); });
-    builder.Replace(res::kDescriptionControl,
-                    [this](QWidget* parent) { return m_description = new HyperlinkLabel(parent); });
+    builder.Bind(res::kBannerControl, QStringLiteral("banner"), m_banner);
+    builder.Bind(res::kCheckSiteLinksControl, QStringLiteral("checkSiteLinks"), m_checkSiteLinks);
+    builder.Bind(res::kUrlControl, QStringLiteral("url"), m_url);
+    builder.Bind(res::kProductNameControl, QStringLiteral("productName"), m_productName);
+    builder.Bind(res::kDescriptionControl, QStringLiteral("description"), m_description);
+    builder.Bind(res::kDownloadNowControl, QStringLiteral("downloadNow"), m_downloadNow);
+    builder.Bind(res::kResultsControl, QStringLiteral("results"), m_results);
     builder.Build(res::MainDialogTemplate(), *this);
-
-    m_checkSiteLinks = qobject_cast<QPushButton*>(FindControl(*this, res::kCheckSiteLinksControl));
-    m_downloadNow = qobject_cast<QPushButton*>(FindControl(*this, res::kDownloadNowControl));
-    m_url = qobject_cast<QLineEdit*>(FindControl(*this, res::kUrlControl));
-    m_results = qobject_cast<QTableView*>(FindControl(*this, res::kResultsControl));
-    m_banner->setObjectName(QStringLiteral("banner"));
-    m_productName->setObjectName(QStringLiteral("productName"));
-    m_description->setObjectName(QStringLiteral("description"));
-    m_checkSiteLinks->setObjectName(QStringLiteral("checkSiteLinks"));
-    m_downloadNow->setObjectName(QStringLiteral("downloadNow"));
-    m_url->setObjectName(QStringLiteral("url"));
-    m_results->setObjectName(QStringLiteral("results"));
 
     m_url->setText(ToQString(res::kDefaultAddress));
 

@@ -1,11 +1,9 @@
 #include "ui/AboutDialog.h"
 
 #include "GuiTestSupport.h"
-#include "res/ResourceIds.h"
 #include "res/Site.h"
 
 #include "net/Version.h"
-#include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
 
 #include <QLabel>
@@ -33,13 +31,16 @@ private slots:
         auto* webAddress = about.findChild<ui::HyperlinkLabel*>(QStringLiteral("webAddress"));
         auto* notice = about.findChild<ui::HyperlinkLabel*>(QStringLiteral("notice"));
         QVERIFY(webAddress != nullptr && notice != nullptr);
-        QCOMPARE(ui::FindControl(about, res::kWebAddressControl), webAddress);
-        QCOMPARE(ui::FindControl(about, res::kNoticeControl), notice);
         QCOMPARE(webAddress->text(), QStringLiteral("www.quorvane.example"));
         QVERIFY(notice->text().contains(QStringLiteral("Copyright")));
         QCOMPARE(about.minimumSize(), about.maximumSize());
-        auto* icon = qobject_cast<QLabel*>(ui::FindControl(about, res::kUnnamedControl));
-        QCOMPARE(icon->pixmap().size(), QSize(32, 32));
+        QList<QSize> pictures;
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull()) {
+                pictures.append(label->pixmap().size());
+            }
+        }
+        QCOMPARE(pictures, QList<QSize>{QSize(32, 32)});
     }
 
     void BothLabelsOpenTheLinkAddressAndTheBoxStaysOpen()
