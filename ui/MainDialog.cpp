@@ -30,8 +30,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace quorvane::ui {
 namespace {
@@ -113,8 +115,32 @@ void MainDialog::BuildControls()
     m_checkSiteLinks->setFocus();
 }
 
+QAction* MainDialog::NewCommand(const QString& objectName, void (MainDialog::*handler)())
+{
+    auto* action = new QAction(this);
+    action->setObjectName(objectName);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
 void MainDialog::BuildMenus(const QString& aboutCommandText)
 {
+    m_checkSelectedUrl = NewCommand(QStringLiteral("checkSelectedUrl"), &MainDialog::OnCheckSelectedUrl);
+    m_openSelectedUrl = NewCommand(QStringLiteral("openSelectedUrl"), &MainDialog::OnOpenSelectedUrl);
+    m_copySelectedUrl = NewCommand(QStringLiteral("copySelectedUrl"), &MainDialog::OnCopySelectedUrl);
+    m_copyAllLinks = NewCommand(QStringLiteral("copyAllLinks"), &MainDialog::OnCopyAllLinks);
+    m_saveAllLinks = NewCommand(QStringLiteral("saveAllLinks"), &MainDialog::OnSaveAllLinks);
+    m_close = NewCommand(QStringLiteral("close"), &MainDialog::reject);
+
+    // The menu's order and texts are resource data, which names each item by its command.
+    const std::pair<int, QAction*> commands[] = {
+        {res::kCheckSelectedUrlCommand, m_checkSelectedUrl},
+        {res::kOpenSelectedUrlCommand, m_openSelectedUrl},
+        {res::kCopySelectedUrlCommand, m_copySelectedUrl},
+        {res::kCopyAllLinksCommand, m_copyAllLinks},
+        {res::kSaveAllLinksCommand, m_saveAllLinks},
+        {res::kCancelCommand, m_close},
+    };
     m_resultsMenu = new QMenu(this);
     m_resultsMenu->setObjectName(QStringLiteral("resultsMenu"));
     for (const res::MenuItem& item : res::ResultsMenu()) {
@@ -122,10 +148,14 @@ void MainDialog::BuildMenus(const QString& aboutCommandText)
             m_resultsMenu->addSeparator();
             continue;
         }
-        QAction* action = m_resultsMenu->addAction(ToQString(item.text));
-        action->setData(item.command);
-        const int command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        const auto* command =
+            std::find_if(std::begin(commands), std::end(commands), [&item](const auto& known) {
+                return known.first == item.command;
+            });
+        if (command != std::end(commands)) {
+            command->second->setText(ToQString(item.text));
+            m_resultsMenu->addAction(command->second);
+        }
     }
 
     // No system menu to extend on this desktop: the About command lives in a menu on the window's
@@ -133,15 +163,14 @@ void MainDialog::BuildMenus(const QString& aboutCommandText)
     if (aboutCommandText.isEmpty()) {
         return;
     }
-    m_aboutAction = new QAction(aboutCommandText, this);
-    m_aboutAction->setData(res::kAboutCommand);
-    m_aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
-    m_aboutAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_aboutAction, &QAction::triggered, this, &MainDialog::OnAbout);
-    addAction(m_aboutAction);
+    m_about = NewCommand(QStringLiteral("about"), &MainDialog::OnAbout);
+    m_about->setText(aboutCommandText);
+    m_about->setShortcut(QKeySequence(Qt::Key_F1));
+    m_about->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_about);
     m_backgroundMenu = new QMenu(this);
     m_backgroundMenu->setObjectName(QStringLiteral("backgroundMenu"));
-    m_backgroundMenu->addAction(m_aboutAction);
+    m_backgroundMenu->addAction(m_about);
 }
 
 void MainDialog::SetPrompts(Prompts* prompts)
@@ -159,32 +188,6 @@ bool MainDialog::IsCheckRunning() const
     return std::any_of(m_checks.begin(), m_checks.end(), [](const RunningCheck& running) {
         return !running.finished->load();
     });
-}
-
-void MainDialog::RunCommand(int command)
-{
-    switch (command) {
-    case res::kCheckSelectedUrlCommand:
-        OnCheckSelectedUrl();
-        break;
-    case res::kOpenSelectedUrlCommand:
-        OnOpenSelectedUrl();
-        break;
-    case res::kCopySelectedUrlCommand:
-        OnCopySelectedUrl();
-        break;
-    case res::kCopyAllLinksCommand:
-        OnCopyAllLinks();
-        break;
-    case res::kSaveAllLinksCommand:
-        OnSaveAllLinks();
-        break;
-    case res::kCancelCommand:
-        reject();
-        break;
-    default:
-        break;
-    }
 }
 
 std::optional<int> MainDialog::SelectedRow() const
