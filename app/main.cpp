@@ -1,8 +1,7 @@
-#include "res/Resources.h"
-
 #include "net/CurlGlobal.h"
 #include "net/Version.h"
 #include "ui/MainDialog.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
 
@@ -25,8 +24,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QString::fromLatin1(quorvane::kVersionFull));
     QApplication::setOrganizationDomain(QStringLiteral("quorvane.example"));
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
-    quorvane::res::InitResources();
-    QApplication::setWindowIcon(quorvane::res::LoadAppIcon());
+    quorvane::ui::InitResources();
+    QApplication::setWindowIcon(quorvane::ui::LoadAppIcon());
 
     // The main window runs modally; the program ends when it closes, however it is closed.
     quorvane::ui::MainDialog dialog;

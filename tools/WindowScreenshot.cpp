@@ -1,10 +1,9 @@
 // Opens the real main window on the current display, checks one address in it, and saves a picture
 // of the window once the check has finished. Used by scripts/screenshot under a virtual display.
 
-#include "res/Resources.h"
-
 #include "net/CurlGlobal.h"
 #include "ui/MainDialog.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,8 +23,8 @@ int main(int argc, char** argv)
         std::cerr << "usage: quorvane-screenshot ADDRESS OUTPUT.png\n";
         return 2;
     }
-    quorvane::res::InitResources();
-    QApplication::setWindowIcon(quorvane::res::LoadAppIcon());
+    quorvane::ui::InitResources();
+    QApplication::setWindowIcon(quorvane::ui::LoadAppIcon());
 
     quorvane::ui::MainDialog dialog;
     dialog.show();

@@ -1,8 +1,7 @@
 #include "ui/ClickableLabel.h"
 
-#include "res/Resources.h"
-
 #include "ui/OpenAddress.h"
+#include "ui/Pictures.h"
 
 #include <QMouseEvent>
 
@@ -12,7 +11,7 @@ ClickableLabel::ClickableLabel(const QString& address, QWidget* parent)
     : QLabel(parent)
     , m_address(address)
 {
-    setCursor(res::LoadHandCursor());
+    setCursor(LoadHandCursor());
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -1,7 +1,8 @@
 #include "ui/DialogBuilder.h"
 
 #include "res/ResourceIds.h"
-#include "res/Resources.h"
+
+#include "ui/Pictures.h"
 
 #include <QDialog>
 #include <QFontDatabase>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVariant>
 
 #include <limits>
 
@@ -37,10 +37,10 @@ int Scale(int value, int numerator, int denominator)
 QPixmap PictureOf(const res::ControlTemplate& control)
 {
     if (control.imageId == res::kAppIconId) {
-        return res::LoadAppIconPixmap(32);
+        return LoadAppIconPixmap(32);
     }
     if (control.imageId == res::kBannerBitmapId) {
-        return res::LoadBanner();
+        return LoadBanner();
     }
     return {};
 }
@@ -167,23 +167,8 @@ QFont TemplateFont(const res::DialogTemplate& dialogTemplate)
     return font;
 }
 
-QWidget* FindControl(const QWidget& dialog, int id)
-{
-    for (QWidget* child : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QVariant value = child->property(kControlIdProperty);
-        if (value.isValid() && value.toInt() == id) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-void DialogBuilder::Replace(int id, Factory factory)
-{
-    m_factories[id] = std::move(factory);
-}
-
-std::vector<QWidget*> DialogBuilder::Build(const res::DialogTemplate& dialogTemplate, QDialog& dialog) const
+std::vector<BuiltControl> DialogBuilder::Build(const res::DialogTemplate& dialogTemplate,
+                                               QDialog& dialog) const
 {
     const QFont font = TemplateFont(dialogTemplate);
     const DialogBaseUnits units = MeasureBaseUnits(font);
@@ -193,14 +178,13 @@ std::vector<QWidget*> DialogBuilder::Build(const res::DialogTemplate& dialogTemp
     dialog.setFont(font);
     dialog.setFixedSize(ToPixels(dialogTemplate.rect, units).size());
 
-    std::vector<QWidget*> controls;
+    std::vector<BuiltControl> controls;
     controls.reserve(dialogTemplate.controls.size());
     QWidget* previousTabStop = nullptr;
     for (const res::ControlTemplate& control : dialogTemplate.controls) {
         const auto factory = m_factories.find(control.id);
         QWidget* widget =
             factory != m_factories.end() ? factory->second(&dialog) : MakeDefault(control, &dialog);
-        widget->setProperty(kControlIdProperty, control.id);
         widget->setGeometry(Configure(control, *widget, ToPixels(control.rect, units)));
         if (Has(control.style, res::kTabStop)) {
             if (previousTabStop != nullptr) {
@@ -208,7 +192,7 @@ std::vector<QWidget*> DialogBuilder::Build(const res::DialogTemplate& dialogTemp
             }
             previousTabStop = widget;
         }
-        controls.push_back(widget);
+        controls.push_back({control.id, widget});
     }
     return controls;
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -31,28 +32,35 @@ QRect ToPixels(const res::DialogRect& rect, DialogBaseUnits units);
 // The font a template names: the desktop's general font family at the template's point size.
 QFont TemplateFont(const res::DialogTemplate& dialogTemplate);
 
-// The dynamic property that carries a built control's identifier.
-inline constexpr const char* kControlIdProperty = "controlId";
+// One control as built: its identifier in the template and the widget made for it.
+struct BuiltControl
+{
+    int id = 0;
+    QWidget* widget = nullptr;
+};
 
-// The control built for identifier `id` inside `dialog`, or null; the first one for -1.
-QWidget* FindControl(const QWidget& dialog, int id);
-
-// Builds a dialog's window and controls from its template. A dialog may have a control made by
-// a factory of its own (a clickable label, say); the builder then sets the text, picture, place
-// and focus of that widget as for any other.
+// Builds a dialog's window and controls from its template. The dialog binds each control it works
+// with to a typed member: the builder makes that control of the member's type, names it, and sets
+// its text, picture, place and focus as for any other.
 class DialogBuilder
 {
 public:
-    using Factory = std::function<QWidget*(QWidget* parent)>;
-
-    void Replace(int id, Factory factory);
+    // Makes control `id` a new `Widget` named `objectName` and stores it in `widget` when built.
+    template <class Widget> void Bind(int id, const QString& objectName, Widget*& widget)
+    {
+        m_factories[id] = [objectName, &widget](QWidget* parent) {
+            widget = new Widget(parent);
+            widget->setObjectName(objectName);
+            return widget;
+        };
+    }
 
     // Sets the caption, font, fixed size and window buttons of `dialog` and creates its controls
     // in template order, which is also the tab order. Returns the controls in that order.
-    std::vector<QWidget*> Build(const res::DialogTemplate& dialogTemplate, QDialog& dialog) const;
+    std::vector<BuiltControl> Build(const res::DialogTemplate& dialogTemplate, QDialog& dialog) const;
 
 private:
-    std::map<int, Factory> m_factories;
+    std::map<int, std::function<QWidget*(QWidget* parent)>> m_factories;
 };
 
 } // namespace quorvane::ui

@@ -3,17 +3,17 @@
 #include "res/DialogTemplates.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
-#include "res/Resources.h"
 #include "res/Site.h"
 #include "res/Strings.h"
 
-#include "app/AboutDialog.h"
 #include "check/MarkerTexts.h"
 #include "reader/TextScan.h"
+#include "ui/AboutDialog.h"
 #include "ui/BannerImage.h"
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/OpenAddress.h"
+#include "ui/Pictures.h"
 #include "ui/QtText.h"
 #include "ui/ResultsExport.h"
 #include "ui/ResultsListSink.h"
@@ -30,8 +30,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace quorvane::ui {
 namespace {
@@ -60,7 +62,7 @@ MainDialog::MainDialog(QWidget* parent, const QString& aboutCommandText)
     setObjectName(QStringLiteral("mainDialog"));
     BuildControls();
     BuildMenus(aboutCommandText);
-    setWindowIcon(res::LoadAppIcon());
+    setWindowIcon(LoadAppIcon());
     connect(m_model, &ResultsListModel::BusyChanged, this, &MainDialog::ShowWaitCursor);
 }
 
@@ -73,25 +75,14 @@ MainDialog::~MainDialog()
 void MainDialog::BuildControls()
 {
     DialogBuilder builder;
-    builder.Replace(res::kBannerControl,
-                    [this](QWidget* parent) { return m_banner = new BannerImage(parent); });
-    builder.Replace(res::kProductNameControl,
-                    [this](QWidget* parent) { return m_productName = new HyperlinkLabel(parent); });
-    builder.Replace(res::kDescriptionControl,
-                    [this](QWidget* parent) { return m_description = new HyperlinkLabel(parent); });
+    builder.Bind(res::kBannerControl, QStringLiteral("banner"), m_banner);
+    builder.Bind(res::kCheckSiteLinksControl, QStringLiteral("checkSiteLinks"), m_checkSiteLinks);
+    builder.Bind(res::kUrlControl, QStringLiteral("url"), m_url);
+    builder.Bind(res::kProductNameControl, QStringLiteral("productName"), m_productName);
+    builder.Bind(res::kDescriptionControl, QStringLiteral("description"), m_description);
+    builder.Bind(res::kDownloadNowControl, QStringLiteral("downloadNow"), m_downloadNow);
+    builder.Bind(res::kResultsControl, QStringLiteral("results"), m_results);
     builder.Build(res::MainDialogTemplate(), *this);
-
-    m_checkSiteLinks = qobject_cast<QPushButton*>(FindControl(*this, res::kCheckSiteLinksControl));
-    m_downloadNow = qobject_cast<QPushButton*>(FindControl(*this, res::kDownloadNowControl));
-    m_url = qobject_cast<QLineEdit*>(FindControl(*this, res::kUrlControl));
-    m_results = qobject_cast<QTableView*>(FindControl(*this, res::kResultsControl));
-    m_banner->setObjectName(QStringLiteral("banner"));
-    m_productName->setObjectName(QStringLiteral("productName"));
-    m_description->setObjectName(QStringLiteral("description"));
-    m_checkSiteLinks->setObjectName(QStringLiteral("checkSiteLinks"));
-    m_downloadNow->setObjectName(QStringLiteral("downloadNow"));
-    m_url->setObjectName(QStringLiteral("url"));
-    m_results->setObjectName(QStringLiteral("results"));
 
     m_url->setText(ToQString(res::kDefaultAddress));
 
@@ -102,7 +93,7 @@ void MainDialog::BuildControls()
     m_results->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_results->setWordWrap(false);
-    m_results->setIconSize(QSize(res::kListImageWidth, res::kListImageHeight));
+    m_results->setIconSize(QSize(kListImageWidth, kListImageHeight));
     m_results->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_results->horizontalHeader();
     header->setStretchLastSection(false);
@@ -113,7 +104,7 @@ void MainDialog::BuildControls()
     header->resizeSection(0, clientWidth);
     m_results->verticalHeader()->setMinimumSectionSize(1);
     m_results->verticalHeader()->setDefaultSectionSize(
-        std::max(m_results->fontMetrics().height(), res::kListImageHeight) + 3);
+        std::max(m_results->fontMetrics().height(), kListImageHeight) + 3);
 
     connect(m_checkSiteLinks, &QPushButton::clicked, this, &MainDialog::OnCheckSiteLinks);
     connect(m_downloadNow, &QPushButton::clicked, this, &MainDialog::OnDownloadNow);
@@ -124,8 +115,32 @@ void MainDialog::BuildControls()
     m_checkSiteLinks->setFocus();
 }
 
+QAction* MainDialog::NewCommand(const QString& objectName, void (MainDialog::*handler)())
+{
+    auto* action = new QAction(this);
+    action->setObjectName(objectName);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
 void MainDialog::BuildMenus(const QString& aboutCommandText)
 {
+    m_checkSelectedUrl = NewCommand(QStringLiteral("checkSelectedUrl"), &MainDialog::OnCheckSelectedUrl);
+    m_openSelectedUrl = NewCommand(QStringLiteral("openSelectedUrl"), &MainDialog::OnOpenSelectedUrl);
+    m_copySelectedUrl = NewCommand(QStringLiteral("copySelectedUrl"), &MainDialog::OnCopySelectedUrl);
+    m_copyAllLinks = NewCommand(QStringLiteral("copyAllLinks"), &MainDialog::OnCopyAllLinks);
+    m_saveAllLinks = NewCommand(QStringLiteral("saveAllLinks"), &MainDialog::OnSaveAllLinks);
+    m_close = NewCommand(QStringLiteral("close"), &MainDialog::reject);
+
+    // The menu's order and texts are resource data, which names each item by its command.
+    const std::pair<int, QAction*> commands[] = {
+        {res::kCheckSelectedUrlCommand, m_checkSelectedUrl},
+        {res::kOpenSelectedUrlCommand, m_openSelectedUrl},
+        {res::kCopySelectedUrlCommand, m_copySelectedUrl},
+        {res::kCopyAllLinksCommand, m_copyAllLinks},
+        {res::kSaveAllLinksCommand, m_saveAllLinks},
+        {res::kCancelCommand, m_close},
+    };
     m_resultsMenu = new QMenu(this);
     m_resultsMenu->setObjectName(QStringLiteral("resultsMenu"));
     for (const res::MenuItem& item : res::ResultsMenu()) {
@@ -133,10 +148,14 @@ void MainDialog::BuildMenus(const QString& aboutCommandText)
             m_resultsMenu->addSeparator();
             continue;
         }
-        QAction* action = m_resultsMenu->addAction(ToQString(item.text));
-        action->setData(item.command);
-        const int command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        const auto* command =
+            std::find_if(std::begin(commands), std::end(commands), [&item](const auto& known) {
+                return known.first == item.command;
+            });
+        if (command != std::end(commands)) {
+            command->second->setText(ToQString(item.text));
+            m_resultsMenu->addAction(command->second);
+        }
     }
 
     // No system menu to extend on this desktop: the About command lives in a menu on the window's
@@ -144,15 +163,14 @@ void MainDialog::BuildMenus(const QString& aboutCommandText)
     if (aboutCommandText.isEmpty()) {
         return;
     }
-    m_aboutAction = new QAction(aboutCommandText, this);
-    m_aboutAction->setData(res::kAboutCommand);
-    m_aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
-    m_aboutAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_aboutAction, &QAction::triggered, this, &MainDialog::OnAbout);
-    addAction(m_aboutAction);
+    m_about = NewCommand(QStringLiteral("about"), &MainDialog::OnAbout);
+    m_about->setText(aboutCommandText);
+    m_about->setShortcut(QKeySequence(Qt::Key_F1));
+    m_about->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_about);
     m_backgroundMenu = new QMenu(this);
     m_backgroundMenu->setObjectName(QStringLiteral("backgroundMenu"));
-    m_backgroundMenu->addAction(m_aboutAction);
+    m_backgroundMenu->addAction(m_about);
 }
 
 void MainDialog::SetPrompts(Prompts* prompts)
@@ -170,32 +188,6 @@ bool MainDialog::IsCheckRunning() const
     return std::any_of(m_checks.begin(), m_checks.end(), [](const RunningCheck& running) {
         return !running.finished->load();
     });
-}
-
-void MainDialog::RunCommand(int command)
-{
-    switch (command) {
-    case res::kCheckSelectedUrlCommand:
-        OnCheckSelectedUrl();
-        break;
-    case res::kOpenSelectedUrlCommand:
-        OnOpenSelectedUrl();
-        break;
-    case res::kCopySelectedUrlCommand:
-        OnCopySelectedUrl();
-        break;
-    case res::kCopyAllLinksCommand:
-        OnCopyAllLinks();
-        break;
-    case res::kSaveAllLinksCommand:
-        OnSaveAllLinks();
-        break;
-    case res::kCancelCommand:
-        reject();
-        break;
-    default:
-        break;
-    }
 }
 
 std::optional<int> MainDialog::SelectedRow() const
@@ -352,7 +344,7 @@ void MainDialog::OnResultsRClick(const QPoint& position)
 
 void MainDialog::OnAbout()
 {
-    app::AboutDialog about(this);
+    AboutDialog about(this);
     about.exec();
 }
 

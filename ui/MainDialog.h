@@ -88,7 +88,8 @@ private:
 
     void BuildControls();
     void BuildMenus(const QString& aboutCommandText);
-    void RunCommand(int command);
+    // A command of the window, named `objectName`, that runs `handler` when triggered.
+    QAction* NewCommand(const QString& objectName, void (MainDialog::*handler)());
     void CheckTyped(const std::string& typed);
     [[nodiscard]] std::optional<int> SelectedRow() const;
     void StartCheck(ResultsListModel::CheckNumber check, std::string address);
@@ -104,7 +105,14 @@ private:
     QPushButton* m_downloadNow = nullptr;
     QMenu* m_resultsMenu = nullptr;
     QMenu* m_backgroundMenu = nullptr;
-    QAction* m_aboutAction = nullptr;
+    // The results menu's commands and the About command, each connected to its own handler.
+    QAction* m_checkSelectedUrl = nullptr;
+    QAction* m_openSelectedUrl = nullptr;
+    QAction* m_copySelectedUrl = nullptr;
+    QAction* m_copyAllLinks = nullptr;
+    QAction* m_saveAllLinks = nullptr;
+    QAction* m_close = nullptr;
+    QAction* m_about = nullptr;
     DesktopPrompts m_desktopPrompts;
     Prompts* m_prompts = &m_desktopPrompts;
     CheckRunner m_runCheck;

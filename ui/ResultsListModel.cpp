@@ -6,8 +6,8 @@ namespace quorvane::ui {
 
 ResultsListModel::ResultsListModel(QObject* parent)
     : QAbstractTableModel(parent)
-    , m_pictures(res::LoadListImages())
-    , m_noPicture(res::kListImageWidth, res::kListImageHeight)
+    , m_pictures(LoadListImages())
+    , m_noPicture(kListImageWidth, kListImageHeight)
 {
     // The separator row keeps the same indent as the rows with pictures.
     m_noPicture.fill(Qt::transparent);
@@ -34,8 +34,8 @@ QVariant ResultsListModel::data(const QModelIndex& index, int role) const
         return ToQString(m_texts[row]);
     case Qt::DecorationRole: {
         const int image = static_cast<int>(ImageOf(m_extras[row].kind, m_extras[row].state));
-        return image >= 0 && image < res::kListImageCount ? m_pictures[static_cast<std::size_t>(image)]
-                                                          : m_noPicture;
+        return image >= 0 && image < kListImageCount ? m_pictures[static_cast<std::size_t>(image)]
+                                                     : m_noPicture;
     }
     case Qt::ToolTipRole:
         return m_extras[row].toolTip.isEmpty() ? QVariant() : QVariant(m_extras[row].toolTip);

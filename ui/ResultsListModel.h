@@ -1,8 +1,7 @@
 #pragma once
 
-#include "res/Resources.h"
-
 #include "check/ListImage.h"
+#include "ui/Pictures.h"
 
 #include <QAbstractTableModel>
 #include <QPixmap>
@@ -73,7 +72,7 @@ private:
 
     std::vector<std::string> m_texts;
     std::vector<RowExtras> m_extras;
-    std::array<QPixmap, res::kListImageCount> m_pictures;
+    std::array<QPixmap, kListImageCount> m_pictures;
     QPixmap m_noPicture;
     CheckNumber m_newestCheck = 0;
     bool m_checking = false;

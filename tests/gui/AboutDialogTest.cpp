@@ -1,11 +1,9 @@
-#include "app/AboutDialog.h"
+#include "ui/AboutDialog.h"
 
 #include "GuiTestSupport.h"
-#include "res/ResourceIds.h"
 #include "res/Site.h"
 
 #include "net/Version.h"
-#include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
 
 #include <QLabel>
@@ -21,7 +19,7 @@ class AboutDialogTest : public QObject
 private slots:
     void ShowsVersionAndTheMakersLines()
     {
-        app::AboutDialog about;
+        ui::AboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("About Quorvane"));
         QStringList texts;
         for (const QLabel* label : about.findChildren<QLabel*>()) {
@@ -33,19 +31,22 @@ private slots:
         auto* webAddress = about.findChild<ui::HyperlinkLabel*>(QStringLiteral("webAddress"));
         auto* notice = about.findChild<ui::HyperlinkLabel*>(QStringLiteral("notice"));
         QVERIFY(webAddress != nullptr && notice != nullptr);
-        QCOMPARE(ui::FindControl(about, res::kWebAddressControl), webAddress);
-        QCOMPARE(ui::FindControl(about, res::kNoticeControl), notice);
         QCOMPARE(webAddress->text(), QStringLiteral("www.quorvane.example"));
         QVERIFY(notice->text().contains(QStringLiteral("Copyright")));
         QCOMPARE(about.minimumSize(), about.maximumSize());
-        auto* icon = qobject_cast<QLabel*>(ui::FindControl(about, res::kUnnamedControl));
-        QCOMPARE(icon->pixmap().size(), QSize(32, 32));
+        QList<QSize> pictures;
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull()) {
+                pictures.append(label->pixmap().size());
+            }
+        }
+        QCOMPARE(pictures, QList<QSize>{QSize(32, 32)});
     }
 
     void BothLabelsOpenTheLinkAddressAndTheBoxStaysOpen()
     {
         test::UrlRecorder browser;
-        app::AboutDialog about;
+        ui::AboutDialog about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QTest::mouseClick(about.findChild<ui::HyperlinkLabel*>(QStringLiteral("webAddress")), Qt::LeftButton);
@@ -66,7 +67,7 @@ private slots:
     void OkAndEscapeClose()
     {
         QFETCH(bool, escape);
-        app::AboutDialog about;
+        ui::AboutDialog about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         if (escape) {

@@ -4,6 +4,8 @@
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
 
+#include "ui/HyperlinkLabel.h"
+
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,6 +13,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace quorvane;
 
@@ -45,6 +49,24 @@ const ExpectedControl kAboutControls[] = {
     {1, "QPushButton", "OK", {178, 7, 50, 14}, true},
     {1020, "QLabel", nullptr, {40, 46, 117, 8}, false},
 };
+
+// The control built for `id`; the first one for an identifier that several controls share.
+QWidget* ControlOf(const std::vector<ui::BuiltControl>& controls, int id)
+{
+    const auto found = std::find_if(
+        controls.begin(), controls.end(), [id](const ui::BuiltControl& control) { return control.id == id; });
+    return found != controls.end() ? found->widget : nullptr;
+}
+
+// The identifier `widget` was built for, or 0 when it is no control of the template.
+int IdOf(const std::vector<ui::BuiltControl>& controls, const QWidget* widget)
+{
+    const auto found =
+        std::find_if(controls.begin(), controls.end(), [widget](const ui::BuiltControl& control) {
+            return control.widget == widget;
+        });
+    return found != controls.end() ? found->id : 0;
+}
 
 QString TextOf(const QWidget* widget)
 {
@@ -86,14 +108,15 @@ private slots:
             dialogId == res::kMainDialogId ? std::span<const ExpectedControl>(kMainControls) : kAboutControls;
 
         QDialog dialog;
-        const std::vector<QWidget*> controls = ui::DialogBuilder().Build(*dialogTemplate, dialog);
+        const std::vector<ui::BuiltControl> controls = ui::DialogBuilder().Build(*dialogTemplate, dialog);
         const ui::DialogBaseUnits units = ui::MeasureBaseUnits(dialog.font());
         QCOMPARE(controls.size(), expected.size());
         for (std::size_t index = 0; index < expected.size(); ++index) {
             const ExpectedControl& control = expected[index];
-            QWidget* widget = controls[index];
+            QWidget* widget = controls[index].widget;
             const QString where = QStringLiteral("control %1 (id %2)").arg(index + 1).arg(control.id);
-            QVERIFY2(widget->property(ui::kControlIdProperty).toInt() == control.id, qPrintable(where));
+            QVERIFY2(controls[index].id == control.id, qPrintable(where));
+            QVERIFY2(widget->parentWidget() == &dialog, qPrintable(where));
             QVERIFY2(widget->inherits(control.className), qPrintable(where));
             if (control.text != nullptr) {
                 QCOMPARE(TextOf(widget), QString::fromUtf8(control.text));
@@ -104,9 +127,6 @@ private slots:
             QCOMPARE(widget->pos(), pixels.topLeft());
             if (control.text != nullptr || control.className != QByteArray("QLabel")) {
                 QCOMPARE(widget->size(), pixels.size());
-            }
-            if (control.id != res::kUnnamedControl) {
-                QCOMPARE(ui::FindControl(dialog, control.id), widget);
             }
         }
     }
@@ -152,34 +172,41 @@ private slots:
     void TabOrderIsTemplateOrder()
     {
         QDialog dialog;
-        ui::DialogBuilder().Build(res::MainDialogTemplate(), dialog);
+        const std::vector<ui::BuiltControl> controls =
+            ui::DialogBuilder().Build(res::MainDialogTemplate(), dialog);
         QList<int> order;
-        QWidget* widget = ui::FindControl(dialog, res::kCheckSiteLinksControl);
+        QWidget* widget = ControlOf(controls, res::kCheckSiteLinksControl);
         for (int step = 0; step < 4; ++step) {
-            order.append(widget->property(ui::kControlIdProperty).toInt());
+            order.append(IdOf(controls, widget));
             do {
                 widget = widget->nextInFocusChain();
-            } while (widget->focusPolicy() != Qt::StrongFocus ||
-                     !widget->property(ui::kControlIdProperty).isValid());
+            } while (widget->focusPolicy() != Qt::StrongFocus || IdOf(controls, widget) == 0);
         }
         QCOMPARE(order, (QList<int>{1006, 1021, 1024, 1025}));
-        auto* check = qobject_cast<QPushButton*>(ui::FindControl(dialog, res::kCheckSiteLinksControl));
+        auto* check = qobject_cast<QPushButton*>(ControlOf(controls, res::kCheckSiteLinksControl));
         QVERIFY(check->isDefault());
-        QVERIFY(!qobject_cast<QPushButton*>(ui::FindControl(dialog, res::kDownloadNowControl))->isDefault());
+        QVERIFY(!qobject_cast<QPushButton*>(ControlOf(controls, res::kDownloadNowControl))->isDefault());
     }
 
-    void FactoryMadeControlGetsTheTemplatesTextAndPlace()
+    void BoundControlIsOfItsMembersTypeWithTheTemplatesTextAndPlace()
     {
         QDialog dialog;
         ui::DialogBuilder builder;
-        QLabel* made = nullptr;
-        builder.Replace(res::kProductNameControl,
-                        [&made](QWidget* parent) { return made = new QLabel(parent); });
-        builder.Build(res::MainDialogTemplate(), dialog);
-        QVERIFY(made != nullptr);
-        QCOMPARE(ui::FindControl(dialog, res::kProductNameControl), made);
-        QCOMPARE(made->text(), QStringLiteral("Velmora"));
-        QCOMPARE(made->geometry(), ui::ToPixels({156, 76, 111, 8}, ui::MeasureBaseUnits(dialog.font())));
+        ui::HyperlinkLabel* productName = nullptr;
+        QPushButton* downloadNow = nullptr;
+        builder.Bind(res::kProductNameControl, QStringLiteral("productName"), productName);
+        builder.Bind(res::kDownloadNowControl, QStringLiteral("downloadNow"), downloadNow);
+        const std::vector<ui::BuiltControl> controls = builder.Build(res::MainDialogTemplate(), dialog);
+        QVERIFY(productName != nullptr && downloadNow != nullptr);
+        QCOMPARE(ControlOf(controls, res::kProductNameControl), productName);
+        QCOMPARE(ControlOf(controls, res::kDownloadNowControl), downloadNow);
+        QCOMPARE(productName->objectName(), QStringLiteral("productName"));
+        QCOMPARE(downloadNow->objectName(), QStringLiteral("downloadNow"));
+        QCOMPARE(productName->text(), QStringLiteral("Velmora"));
+        QCOMPARE(downloadNow->text(), QStringLiteral("Download Now!"));
+        const ui::DialogBaseUnits units = ui::MeasureBaseUnits(dialog.font());
+        QCOMPARE(productName->geometry(), ui::ToPixels({156, 76, 111, 8}, units));
+        QCOMPARE(downloadNow->geometry(), ui::ToPixels({347, 77, 65, 20}, units));
     }
 };
 

@@ -1,8 +1,7 @@
 #include "GuiTestSupport.h"
 
-#include "res/Resources.h"
-
 #include "net/CurlGlobal.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -80,7 +79,7 @@ int RunGuiTest(int argc, char** argv, QObject& test)
     setenv("NO_PROXY", "*", 1);
     const CurlGlobal curl;
     QApplication application(argc, argv);
-    res::InitResources();
+    ui::InitResources();
     return QTest::qExec(&test, argc, argv);
 }
 

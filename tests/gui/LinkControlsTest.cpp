@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
-#include "res/Resources.h"
 #include "res/Site.h"
 
 #include "ui/BannerImage.h"
 #include "ui/HyperlinkLabel.h"
+#include "ui/Pictures.h"
 
 #include <QTest>
 
@@ -33,7 +33,7 @@ private slots:
             QCOMPARE(label->palette().color(group, QPalette::WindowText), QColor(0, 0, 255));
         }
         QCOMPARE(label->cursor().shape(), Qt::BitmapCursor);
-        QCOMPARE(label->cursor().hotSpot(), res::kHandCursorHotSpot);
+        QCOMPARE(label->cursor().hotSpot(), ui::kHandCursorHotSpot);
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     }
 
@@ -83,10 +83,10 @@ private slots:
         test::UrlRecorder browser;
         QWidget window;
         auto* banner = new ui::BannerImage(&window);
-        banner->setPixmap(res::LoadBanner());
+        banner->setPixmap(ui::LoadBanner());
         banner->setGeometry(0, 0, 612, 107);
         window.show();
-        QCOMPARE(banner->cursor().hotSpot(), res::kHandCursorHotSpot);
+        QCOMPARE(banner->cursor().hotSpot(), ui::kHandCursorHotSpot);
         QCOMPARE(banner->focusPolicy(), Qt::NoFocus);
         QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(600, 100));
         QCOMPARE(browser.opened, QList<QUrl>{Address(res::kBannerAddress)});

@@ -158,10 +158,11 @@ struct Window
         return rows;
     }
 
-    QAction* Command(int command)
+    // The results menu's action for a command, by its objectName.
+    QAction* Command(const char* name)
     {
         for (QAction* action : dialog->ResultsMenu()->actions()) {
-            if (action->data().toInt() == command && !action->isSeparator()) {
+            if (action->objectName() == QLatin1String(name)) {
                 return action;
             }
         }
@@ -393,7 +394,7 @@ private slots:
             break;
         }
         case kCheckSelected:
-            window.Command(32771)->trigger();
+            window.Command("checkSelectedUrl")->trigger();
             QCOMPARE(window.url->text(), acts ? text : QStringLiteral("typed by the user"));
             if (acts) {
                 QTRY_COMPARE(window.fake.Addresses(), QStringList{text});
@@ -403,14 +404,14 @@ private slots:
             }
             break;
         case kOpenSelected:
-            window.Command(32775)->trigger();
+            window.Command("openSelectedUrl")->trigger();
             // Rows that are no address never reach the browser, refused or not.
             QCOMPARE(window.browser.opened,
                      acts && text == QLatin1String(kAddressRow) ? QList<QUrl>{QUrl(text)} : QList<QUrl>{});
             QCOMPARE(window.url->text(), QStringLiteral("typed by the user"));
             break;
         case kCopySelected:
-            window.Command(32772)->trigger();
+            window.Command("copySelectedUrl")->trigger();
             QCOMPARE(ClipboardBytes(), acts ? text.toUtf8() : QByteArray("before"));
             break;
         default:
@@ -425,14 +426,14 @@ private slots:
         window.Fill({std::string(kLinksHeading), kAddressRow});
         window.url->setText(QStringLiteral("typed"));
         SetClipboard("before");
-        window.Command(32771)->trigger();
-        window.Command(32775)->trigger();
-        window.Command(32772)->trigger();
+        window.Command("checkSelectedUrl")->trigger();
+        window.Command("openSelectedUrl")->trigger();
+        window.Command("copySelectedUrl")->trigger();
         QCOMPARE(window.url->text(), QStringLiteral("typed"));
         QVERIFY(window.fake.Addresses().isEmpty());
         QVERIFY(window.browser.opened.isEmpty());
         QCOMPARE(ClipboardBytes(), QByteArray("before"));
-        window.Command(32773)->trigger();
+        window.Command("copyAllLinks")->trigger();
         QCOMPARE(ClipboardBytes(), QByteArray("Links Detected:\t\nhttp://127.0.0.1:9/page.html\t\n"));
     }
 
@@ -442,11 +443,11 @@ private slots:
         Window window;
         window.Fill({row});
         window.results->selectRow(0);
-        window.Command(32775)->trigger();
+        window.Command("openSelectedUrl")->trigger();
         QCOMPARE(window.browser.opened.size(), 1);
         QCOMPARE(window.browser.opened.constFirst().toEncoded(),
                  QByteArray("http://127.0.0.1:9/caf%E9.html"));
-        window.Command(32771)->trigger();
+        window.Command("checkSelectedUrl")->trigger();
         QTRY_COMPARE(window.fake.RawAddresses(), std::vector<std::string>{row});
         window.dialog->StopChecks();
     }
@@ -459,12 +460,12 @@ private slots:
                      std::string(kSeparator),
                      std::string(kImagesHeading),
                      "http://127.0.0.1:9/a.gif"});
-        window.Command(32773)->trigger();
+        window.Command("copyAllLinks")->trigger();
         QCOMPARE(ClipboardBytes(),
                  QByteArray("Links Detected:\t\nhttp://127.0.0.1:9/caf\xe9\t\n\t\nImages Detected:\t\n"
                             "http://127.0.0.1:9/a.gif\t\n"));
         window.Fill({});
-        window.Command(32773)->trigger();
+        window.Command("copyAllLinks")->trigger();
         QCOMPARE(ClipboardBytes(), QByteArray());
     }
 
@@ -496,7 +497,7 @@ private slots:
         window.Fill({std::string(kLinksHeading), kAddressRow});
         window.prompts.fileNames = {folder.filePath(chosen)};
         const QString before = QDir::currentPath();
-        window.Command(32774)->trigger();
+        window.Command("saveAllLinks")->trigger();
         QCOMPARE(window.prompts.fileDialogs, 1);
         QVERIFY(window.prompts.messages.isEmpty());
         QCOMPARE(ReadFile(folder.filePath(written)),
@@ -511,7 +512,7 @@ private slots:
         Window window;
         window.Fill({kAddressRow});
         const QString before = QDir::currentPath();
-        window.Command(32774)->trigger();
+        window.Command("saveAllLinks")->trigger();
         QCOMPARE(window.prompts.fileDialogs, 1);
         QVERIFY(window.prompts.messages.isEmpty());
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
@@ -545,7 +546,7 @@ private slots:
         const QString path = folder.filePath(where);
         window.prompts.fileNames = {path};
         const QString before = QDir::currentPath();
-        window.Command(32774)->trigger();
+        window.Command("saveAllLinks")->trigger();
         QCOMPARE(window.prompts.messages.size(), 1);
         const QString message = window.prompts.messages.constFirst();
         QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
@@ -568,19 +569,21 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         QStringList items;
         for (const QAction* action : menu->actions()) {
-            items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            items.append(action->isSeparator()
+                             ? QStringLiteral("-")
+                             : action->objectName() + QStringLiteral(": ") + action->text());
         }
         QCOMPARE(items,
-                 (QStringList{"Check Selected URL...",
+                 (QStringList{"checkSelectedUrl: Check Selected URL...",
                               "-",
-                              "Open Selected URL...",
+                              "openSelectedUrl: Open Selected URL...",
                               "-",
-                              "Copy Selected URL...",
-                              "Copy All Links...",
+                              "copySelectedUrl: Copy Selected URL...",
+                              "copyAllLinks: Copy All Links...",
                               "-",
-                              "Save All Links to File...",
+                              "saveAllLinks: Save All Links to File...",
                               "-",
-                              "Close"}));
+                              "close: Close"}));
         menu->hide();
 
         // Outside the list: the About command.
@@ -609,7 +612,7 @@ private slots:
         if (escape) {
             QTest::keyClick(window.dialog, Qt::Key_Escape);
         } else {
-            window.Command(2)->trigger();
+            window.Command("close")->trigger();
         }
         QVERIFY(!window.dialog->isVisible());
         QCOMPARE(window.dialog->result(), int(QDialog::Rejected));

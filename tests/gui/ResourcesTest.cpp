@@ -1,15 +1,17 @@
-#include "res/Resources.h"
-
 #include "GuiTestSupport.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
 #include "res/Strings.h"
+
+#include "ui/Pictures.h"
 
 #include <QImage>
 #include <QTest>
 
 using namespace quorvane;
 
+// The resources as the window sees them: the pictures loaded from res/images, the results menu and
+// the string table.
 class ResourcesTest : public QObject
 {
     Q_OBJECT
@@ -17,16 +19,16 @@ class ResourcesTest : public QObject
 private slots:
     void StripHoldsFourPicturesWithTealTransparent()
     {
-        const QImage strip(res::kListImageStripPath);
+        const QImage strip(ui::kListImageStripPath);
         QCOMPARE(strip.size(), QSize(71, 15));
         // Columns 64 to 70 hold only the background.
         for (int x = 64; x < 71; ++x) {
             for (int y = 0; y < 15; ++y) {
-                QCOMPARE(strip.pixel(x, y) & RGB_MASK, res::kListImageMaskColour & RGB_MASK);
+                QCOMPARE(strip.pixel(x, y) & RGB_MASK, ui::kListImageMaskColour & RGB_MASK);
             }
         }
-        const auto pictures = res::LoadListImages();
-        for (int index = 0; index < res::kListImageCount; ++index) {
+        const auto pictures = ui::LoadListImages();
+        for (int index = 0; index < ui::kListImageCount; ++index) {
             const QImage picture = pictures[static_cast<std::size_t>(index)].toImage();
             QCOMPARE(picture.size(), QSize(16, 15));
             int transparent = 0;
@@ -34,7 +36,7 @@ private slots:
             for (int y = 0; y < 15; ++y) {
                 for (int x = 0; x < 16; ++x) {
                     const bool teal =
-                        (strip.pixel(index * 16 + x, y) & RGB_MASK) == (res::kListImageMaskColour & RGB_MASK);
+                        (strip.pixel(index * 16 + x, y) & RGB_MASK) == (ui::kListImageMaskColour & RGB_MASK);
                     QCOMPARE(qAlpha(picture.pixel(x, y)), teal ? 0 : 255);
                     ++(teal ? transparent : opaque);
                 }
@@ -45,17 +47,17 @@ private slots:
 
     void PicturesHaveTheirSizes()
     {
-        QCOMPARE(res::LoadBanner().size(), QSize(612, 107));
-        QCOMPARE(res::LoadAppIconPixmap(32).size(), QSize(32, 32));
-        QCOMPARE(res::LoadAppIconPixmap(16).size(), QSize(16, 16));
-        const QList<QSize> sizes = res::LoadAppIcon().availableSizes();
+        QCOMPARE(ui::LoadBanner().size(), QSize(612, 107));
+        QCOMPARE(ui::LoadAppIconPixmap(32).size(), QSize(32, 32));
+        QCOMPARE(ui::LoadAppIconPixmap(16).size(), QSize(16, 16));
+        const QList<QSize> sizes = ui::LoadAppIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(sizes.contains(QSize(16, 16)));
     }
 
     void HandCursorPointsWithItsFingertip()
     {
-        const QCursor hand = res::LoadHandCursor();
+        const QCursor hand = ui::LoadHandCursor();
         QCOMPARE(hand.shape(), Qt::BitmapCursor);
         QCOMPARE(hand.hotSpot(), QPoint(5, 0));
         const QImage picture = hand.pixmap().toImage();

@@ -1,10 +1,10 @@
 #include "ui/ResultsListModel.h"
 
 #include "GuiTestSupport.h"
-#include "res/Resources.h"
 
 #include "check/MarkerTexts.h"
 #include "http/IsLinkAlive.h"
+#include "ui/Pictures.h"
 #include "ui/ResultsListSink.h"
 
 #include <QSignalSpy>
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(model.data(model.index(1, 0), Qt::ToolTipRole).toString(), QStringLiteral("404 Not Found"));
         QVERIFY(!model.data(model.index(0, 0), Qt::ToolTipRole).isValid());
 
-        const auto pictures = res::LoadListImages();
+        const auto pictures = ui::LoadListImages();
         const QImage broken = model.data(model.index(1, 0), Qt::DecorationRole).value<QPixmap>().toImage();
         QCOMPARE(broken, pictures[0].toImage());
         const QImage heading = model.data(model.index(0, 0), Qt::DecorationRole).value<QPixmap>().toImage();

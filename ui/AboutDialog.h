@@ -2,11 +2,11 @@
 
 #include <QDialog>
 
-namespace quorvane::ui {
-class HyperlinkLabel;
-} // namespace quorvane::ui
+class QPushButton;
 
-namespace quorvane::app {
+namespace quorvane::ui {
+
+class HyperlinkLabel;
 
 // The About box: icon, version, the maker's copyright line and web address (both clickable), OK.
 // Built anew each time it is opened.
@@ -18,8 +18,9 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
 private:
-    ui::HyperlinkLabel* m_webAddress = nullptr;
-    ui::HyperlinkLabel* m_notice = nullptr;
+    HyperlinkLabel* m_webAddress = nullptr;
+    HyperlinkLabel* m_notice = nullptr;
+    QPushButton* m_ok = nullptr;
 };
 
-} // namespace quorvane::app
+} // namespace quorvane::ui

@@ -1,5 +1,8 @@
 #pragma once
 
+// The pictures of res/images, compiled in through res/quorvane.qrc, loaded as Qt pictures, icons and
+// cursors. GUI thread only.
+
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
@@ -7,7 +10,7 @@
 
 #include <array>
 
-namespace quorvane::res {
+namespace quorvane::ui {
 
 // Registers the compiled-in pictures with Qt's resource system. Call once in main (and in each
 // test program) before any window is built.
@@ -36,4 +39,4 @@ QPixmap LoadAppIconPixmap(int size);
 // The pointing hand, hot spot at the fingertip; the arrow when the picture is missing.
 QCursor LoadHandCursor();
 
-} // namespace quorvane::res
+} // namespace quorvane::ui

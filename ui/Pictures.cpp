@@ -1,4 +1,4 @@
-#include "res/Resources.h"
+#include "ui/Pictures.h"
 
 #include <QImage>
 
@@ -9,7 +9,7 @@ static void InitQuorvaneResources()
     Q_INIT_RESOURCE(quorvane);
 }
 
-namespace quorvane::res {
+namespace quorvane::ui {
 
 void InitResources()
 {
@@ -66,4 +66,4 @@ QCursor LoadHandCursor()
     return QCursor(hand, kHandCursorHotSpot.x(), kHandCursorHotSpot.y());
 }
 
-} // namespace quorvane::res
+} // namespace quorvane::ui
