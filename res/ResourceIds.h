@@ -15,7 +15,6 @@ inline constexpr int kHandCursorId = 130;
 // Commands.
 inline constexpr int kOkCommand = 1;
 inline constexpr int kCancelCommand = 2;
-inline constexpr int kAboutCommand = 16;
 inline constexpr int kCheckSelectedUrlCommand = 32771;
 inline constexpr int kCopySelectedUrlCommand = 32772;
 inline constexpr int kCopyAllLinksCommand = 32773;
