@@ -13,6 +13,7 @@ enum class ListImage : int
     Address = 1, // an address not known to be broken (cyan arrow)
     Heading = 2, // headings and notices (magenta arrow onto a bar)
     Failure = 3, // the page could not be fetched (red exclamation mark)
+    Blocked = 4, // the server refused the check (yellow warning sign)
 };
 
 // The picture of a row of that kind and state.
@@ -27,7 +28,14 @@ enum class ListImage : int
     case RowKind::Failure:
         return ListImage::Failure;
     case RowKind::Address:
-        return state == ProbeState::Broken ? ListImage::Broken : ListImage::Address;
+        switch (state) {
+        case ProbeState::Broken:
+            return ListImage::Broken;
+        case ProbeState::Blocked:
+            return ListImage::Blocked;
+        default:
+            return ListImage::Address;
+        }
     }
     return ListImage::None;
 }

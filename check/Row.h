@@ -20,6 +20,8 @@ enum class ProbeState
     Pending,
     Alive,
     Broken,
+    // The server refused the automated request; the address may well be fine.
+    Blocked,
 };
 
 // The names the command line gives kinds and states, in its text and JSON output.
@@ -49,6 +51,8 @@ enum class ProbeState
         return "ok";
     case ProbeState::Broken:
         return "broken";
+    case ProbeState::Blocked:
+        return "blocked";
     }
     return "";
 }

@@ -1,6 +1,7 @@
 #include "check/RunCheck.h"
 
 #include "check/MarkerTexts.h"
+#include "check/ProbeSummary.h"
 #include "check/ResultsSink.h"
 #include "http/ProbeEngine.h"
 #include "reader/LinkCollector.h"
@@ -62,10 +63,15 @@ bool Mark(ResultsSink& sink,
         return false;
     }
     ++outcome.probedCount;
-    if (!result.alive) {
+    ProbeState state = ProbeState::Alive;
+    if (result.verdict == Verdict::Broken) {
+        state = ProbeState::Broken;
         ++outcome.brokenCount;
+    } else if (result.verdict == Verdict::Blocked) {
+        state = ProbeState::Blocked;
+        ++outcome.blockedCount;
     }
-    sink.SetRowState(row, result.alive ? ProbeState::Alive : ProbeState::Broken, result);
+    sink.SetRowState(row, state, result);
     return true;
 }
 
@@ -137,6 +143,8 @@ void RunCheckSteps(const std::string& typedAddress,
     if (collector.failed) {
         writer.RemoveAll();
         writer.Append(kUnableToGetLinks, RowKind::Failure);
+        // The failure row tells why, as a probed row does.
+        sink.SetRowState(0, ProbeState::Broken, FetchFailureOf(collector));
         return;
     }
     outcome.fetched = true;

@@ -28,6 +28,7 @@ struct CheckOutcome
     bool stopped = false;
     std::size_t probedCount = 0;
     std::size_t brokenCount = 0;
+    std::size_t blockedCount = 0;
 };
 
 // Runs one check of a typed address on the calling thread: fetches and scans the page, writes

@@ -1,5 +1,6 @@
 #include "cli/CollectingSink.h"
 
+#include "check/ProbeSummary.h"
 #include "cli/Json.h"
 
 #include <ostream>
@@ -49,13 +50,21 @@ void CollectingSink::SetRowState(std::size_t row, ProbeState state, const ProbeR
     }
     m_rows[row].state = state;
     m_rows[row].probe = probe;
+    if (m_rows[row].kind != RowKind::Address) {
+        return;
+    }
     ++m_probed;
     if (state == ProbeState::Broken) {
         ++m_broken;
+    } else if (state == ProbeState::Blocked) {
+        ++m_blocked;
     }
     if (m_progress != nullptr) {
-        *m_progress << "\rprobed " << m_probed << " of " << m_addressRows << ", " << m_broken
-                    << " broken\x1b[K" << std::flush;
+        *m_progress << "\rprobed " << m_probed << " of " << m_addressRows << ", " << m_broken << " broken";
+        if (m_blocked != 0) {
+            *m_progress << ", " << m_blocked << " blocked";
+        }
+        *m_progress << "\x1b[K" << std::flush;
         m_progressShown = true;
     }
 }
@@ -71,7 +80,11 @@ void CollectingSink::EndProgress()
 void CollectingSink::PrintText(std::ostream& out, const std::vector<Row>& rows)
 {
     for (const Row& row : rows) {
-        out << WordOf(row) << '\t' << row.text << '\n';
+        out << WordOf(row) << '\t' << row.text;
+        if (row.probe) {
+            out << '\t' << ReasonLine(row.text, *row.probe);
+        }
+        out << '\n';
     }
 }
 
@@ -90,8 +103,9 @@ void CollectingSink::PrintJson(std::ostream& out, const std::string& address, co
             if (!row.probe->error.empty()) {
                 item["error"] = row.probe->error;
             }
-            if (!row.probe->finalAddress.empty() && row.probe->finalAddress != row.text) {
-                item["finalAddress"] = row.probe->finalAddress;
+            item["reason"] = StatusSummary(*row.probe);
+            if (const std::string_view target = RedirectTarget(row.text, *row.probe); !target.empty()) {
+                item["finalAddress"] = target;
             }
         }
         list.push_back(std::move(item));

@@ -47,6 +47,7 @@ private:
     std::size_t m_addressRows = 0;
     std::size_t m_probed = 0;
     std::size_t m_broken = 0;
+    std::size_t m_blocked = 0;
     bool m_progressShown = false;
 };
 

@@ -1,3 +1,4 @@
+#include "check/ProbeSummary.h"
 #include "cli/Cli.h"
 #include "cli/CommandContext.h"
 #include "cli/CommonOptions.h"
@@ -42,11 +43,12 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
         return kExitInterrupted; // a fetch cut short tells nothing about the page
     }
     const bool fetched = !collector.failed;
+    const std::string error = fetched ? std::string() : StatusSummary(FetchFailureOf(collector));
     if (arguments.format == "json") {
         const nlohmann::ordered_json result{{"address", address},
                                             {"finalAddress", collector.finalAddress},
                                             {"fetched", fetched},
-                                            {"error", collector.errorText},
+                                            {"error", error},
                                             {"links", links.Entries()},
                                             {"images", images.Entries()}};
         context.out << JsonLine(result) << '\n';
@@ -57,11 +59,7 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
     }
     context.out.flush();
     if (!fetched) {
-        context.err << "quorvane-cli: " << collector.errorText;
-        if (!collector.statusText.empty()) {
-            context.err << " (" << collector.statusText << ')';
-        }
-        context.err << '\n';
+        context.err << "quorvane-cli: cannot fetch " << address << ": " << error << '\n';
         return kExitFailed;
     }
     return kExitOk;

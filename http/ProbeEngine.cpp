@@ -62,7 +62,11 @@ ProbeResult ResultOf(const Transfer& transfer, const std::vector<std::string>& h
 {
     ProbeResult result;
     result.status = transfer.HeadersDone() ? transfer.StatusCode() : 0;
-    result.alive = IsAliveStatus(result.status);
+    Judgement judgement = JudgeResponse(
+        result.status, [&transfer](const std::string& name) { return transfer.HeaderValue(name); });
+    result.verdict = judgement.verdict;
+    result.alive = judgement.verdict == Verdict::Alive;
+    result.why = std::move(judgement.why);
     if (result.status == 0) {
         result.error = transfer.Failed() ? transfer.ErrorText() : FailureMessage(CURLE_GOT_NOTHING, nullptr);
         return result;

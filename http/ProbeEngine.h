@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/Verdict.h"
 #include "net/RequestOptions.h"
 #include "net/StatusEvent.h"
 
@@ -32,11 +33,15 @@ struct ProbeOptions
 // The outcome of one probe, with what a user needs to see why.
 struct ProbeResult
 {
+    Verdict verdict = Verdict::Broken;
+    // Alive by the liveness rule: the verdict is Alive.
     bool alive = false;
     // The final status after redirects; 0 when no response arrived.
     unsigned status = 0;
     // The final status line's reason phrase, as the server wrote it.
     std::string reason;
+    // Why the verdict is what it is, where the status does not say it all ("access was denied").
+    std::string why;
     // The failure message when no response arrived.
     std::string error;
     // The address that answered last, after redirects.
@@ -45,17 +50,11 @@ struct ProbeResult
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
-// The liveness rule: a final status below 400 is alive.
-[[nodiscard]] constexpr bool IsAliveStatus(unsigned status)
-{
-    return status >= 100 && status < 400;
-}
-
 // At most this many probes go to one server at once.
 inline constexpr int kMaxConnectionsPerHost = 8;
 
 // The one engine behind every probe: requests each address (headers only, on shared connections),
-// follows redirects, asks once more when a busy server says when, and judges it by IsAliveStatus.
+// follows redirects, asks once more when a busy server says when, and judges it by JudgeResponse.
 // At most `jobs` probes are in flight, a retry's wait included, and at most
 // kMaxConnectionsPerHost to one server. Runs on the calling thread.
 class ProbeEngine

@@ -43,6 +43,7 @@ void PageReader::Fetch(std::string pageAddress)
     failed = false;
     finalAddress.clear();
     statusText.clear();
+    statusCode = 0;
     if (UseDirectTransport()) {
         FetchDirect(pageAddress);
         return;
@@ -59,6 +60,7 @@ void PageReader::Fetch(std::string pageAddress)
     const bool ok = provider.Download(pageAddress, pageText);
     finalAddress = provider.finalAddress;
     statusText = provider.StatusText();
+    statusCode = provider.statusCode;
     provider.Close();
     if (!ok) {
         failed = true;

@@ -67,6 +67,8 @@ public:
     std::string finalAddress;
     // The transport's last status line; after a failed download it tells why.
     std::string statusText;
+    // The final status of the last fetch; 0 when no response came.
+    unsigned statusCode = 0;
     // Ends a running fetch within a fraction of a second.
     std::stop_token stopToken;
     // How the page is requested: time limits, proxy, agent.

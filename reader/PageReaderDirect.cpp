@@ -23,6 +23,7 @@ void PageReader::FetchDirect(const std::string& pageAddress)
     finalAddress = pageAddress;
     statusText = client.lastErrorText;
     const int status = client.GetStatusCode();
+    statusCode = static_cast<unsigned>(status);
     if (status / 100 != 2) {
         char text[64];
         std::snprintf(text, sizeof text, "Error %d fetching resource", status);

@@ -30,6 +30,7 @@ const QColor kRed(255, 0, 0);
 const QColor kMagenta(255, 0, 255);
 const QColor kCyan(0, 255, 255);
 const QColor kWhite(255, 255, 255);
+const QColor kYellow(255, 255, 0);
 
 // Paints `art` at (left, top); '.' and characters missing from the palette leave the pixel alone.
 void Paint(QImage& image,
@@ -145,18 +146,39 @@ const PixelArt kExclamation = {
     "................",
 };
 
-// 71 x 15: four 16 x 15 pictures at x = 0, 16, 32, 48 on teal, and seven unused teal columns.
+// A yellow warning sign: the server refused the check.
+const PixelArt kWarning = {
+    ".......kk.......",
+    "......kyyk......",
+    "......kyyk......",
+    ".....kyyyyk.....",
+    ".....kykkyk.....",
+    "....kyykkyyk....",
+    "....kyykkyyk....",
+    "...kyyykkyyyk...",
+    "...kyyykkyyyk...",
+    "..kyyyyyyyyyyk..",
+    "..kyyyykkyyyyk..",
+    ".kyyyyykkyyyyyk.",
+    ".kyyyyyyyyyyyyk.",
+    "kkkkkkkkkkkkkkkk",
+    "................",
+};
+
+// 87 x 15: five 16 x 15 pictures at x = 0, 16, 32, 48, 64 on teal, and seven unused teal columns.
 QImage ListImageStrip()
 {
-    QImage strip(71, 15, QImage::Format_RGB32);
+    QImage strip(87, 15, QImage::Format_RGB32);
     strip.fill(kTeal);
-    const Palette palette = {{'k', kBlack}, {'r', kRed}, {'c', kCyan}, {'m', kMagenta}};
+    const Palette palette = {{'k', kBlack}, {'r', kRed}, {'c', kCyan}, {'m', kMagenta}, {'y', kYellow}};
     Paint(strip, kCross, palette, 0, 0);
     Paint(strip, kRightArrow, palette, 16, 0);
     AddShadow(strip, 16, kTeal);
     Paint(strip, kDownArrowOntoBar, palette, 32, 0);
     AddShadow(strip, 32, kTeal);
     Paint(strip, kExclamation, palette, 48, 0);
+    Paint(strip, kWarning, palette, 64, 0);
+    AddShadow(strip, 64, kTeal);
 
     // Keep to the 16-colour palette in the file as well.
     QList<QRgb> colours = {qRgb(0, 0, 0),

@@ -18,7 +18,7 @@ void InitResources();
 
 inline constexpr int kListImageWidth = 16;
 inline constexpr int kListImageHeight = 15;
-inline constexpr int kListImageCount = 4;
+inline constexpr int kListImageCount = 5;
 // Teal, red 0, green 128, blue 128: the strip's background, which is transparent.
 inline constexpr QRgb kListImageMaskColour = qRgb(0, 128, 128);
 inline constexpr QPoint kHandCursorHotSpot{5, 0};
@@ -29,8 +29,8 @@ inline constexpr const char* kIcon16Path = ":/images/icon-16.png";
 inline constexpr const char* kIcon32Path = ":/images/icon-32.png";
 inline constexpr const char* kHandCursorPath = ":/images/cursor-hand.png";
 
-// The four row pictures cut from the strip (red cross, cyan arrow, magenta arrow onto a bar,
-// red exclamation mark), each 16 x 15 with the mask colour made transparent.
+// The five row pictures cut from the strip (red cross, cyan arrow, magenta arrow onto a bar,
+// red exclamation mark, yellow warning sign), each 16 x 15 with the mask colour made transparent.
 std::array<QPixmap, kListImageCount> LoadListImages();
 QPixmap LoadBanner();
 // The application icon at 32 x 32 and 16 x 16.

@@ -27,7 +27,7 @@ protected:
     LoopbackServer m_server;
 };
 
-TEST_F(CheckCommandTest, TextListsEachRowWithItsState)
+TEST_F(CheckCommandTest, TextListsEachRowWithItsStateAndReason)
 {
     for (const char* jobs : {"1", "16"}) {
         const test::CliRun run = test::RunInProcess({"check", "--jobs", jobs, m_server.Url("/page.html")});
@@ -35,42 +35,60 @@ TEST_F(CheckCommandTest, TextListsEachRowWithItsState)
         EXPECT_EQ(run.out,
                   "heading\tLinks Detected:\n"
                   "ok\t" +
-                      m_server.Url("/ok.html") + "\n" + "ok\t" + m_server.Url("/old") + "\n" +
+                      m_server.Url("/ok.html") + "\t200 OK\n" + "ok\t" + m_server.Url("/old") +
+                      "\t200 OK → " + m_server.Url("/ok.html") + "\n" +
                       "\t\n"
                       "heading\tImages Detected:\n"
                       "broken\t" +
-                      m_server.Url("/gone.png") + "\n");
+                      m_server.Url("/gone.png") + "\t404 Not Found\n");
         EXPECT_EQ(run.err, "");
     }
     EXPECT_EQ(test::RunInProcess({"check", m_server.Url("/fine.html")}).status, 0);
 }
 
-TEST_F(CheckCommandTest, JsonCarriesStatusErrorAndFinalAddress)
+TEST_F(CheckCommandTest, BlockedRowsAreListedButDoNotFailTheCheck)
+{
+    m_server.Route("/walled", Reply::Html(999, "no robots"));
+    m_server.Route("/walled.html", Reply::Html(200, "<a href=\"ok.html\">ok</a><a href=\"walled\">w</a>"));
+    const test::CliRun run = test::RunInProcess({"check", m_server.Url("/walled.html")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("blocked\t" + m_server.Url("/walled") + "\t999 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("the server refused the check"), std::string::npos) << run.out;
+}
+
+TEST_F(CheckCommandTest, JsonCarriesStatusErrorReasonAndFinalAddress)
 {
     const std::string refused = quorvane::test::RefusedUrl("/");
     m_server.Route("/mixed.html", Reply::Html(200, "<a href=\"old\">x</a><a href=\"" + refused + "\">y</a>"));
     const test::CliRun run = test::RunInProcess({"check", "--format", "json", m_server.Url("/mixed.html")});
     EXPECT_EQ(run.status, 1);
+    const std::string noConnection = "A connection with the server could not be established";
     EXPECT_EQ(run.out,
               "{\"address\":\"" + m_server.Url("/mixed.html") + "\",\"rows\":[" +
                   "{\"text\":\"Links Detected:\",\"image\":2,\"kind\":\"heading\"}," + "{\"text\":\"" +
                   m_server.Url("/old") +
-                  "\",\"image\":1,\"kind\":\"address\",\"state\":\"ok\",\"status\":200,\"finalAddress\":\"" +
+                  "\",\"image\":1,\"kind\":\"address\",\"state\":\"ok\",\"status\":200,\"reason\":\"200 "
+                  "OK\",\"finalAddress\":\"" +
                   m_server.Url("/ok.html") + "\"}," + "{\"text\":\"" + refused +
-                  "\",\"image\":0,\"kind\":\"address\",\"state\":\"broken\",\"status\":0,\"error\":\"A "
-                  "connection with the server could not be "
-                  "established\"}" +
-                  "]}\n");
+                  "\",\"image\":0,\"kind\":\"address\",\"state\":\"broken\",\"status\":0,\"error\":\"" +
+                  noConnection + "\",\"reason\":\"" + noConnection + "\"}]}\n");
 }
 
-TEST_F(CheckCommandTest, PageThatCannotBeFetchedFails)
+TEST_F(CheckCommandTest, PageThatCannotBeFetchedFailsAndSaysWhy)
 {
-    const test::CliRun run = test::RunInProcess({"check", "--format", "json", m_server.Url("/missing.html")});
-    EXPECT_EQ(run.status, 1);
+    const test::CliRun json =
+        test::RunInProcess({"check", "--format", "json", m_server.Url("/missing.html")});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.out,
+              "{\"address\":\"" + m_server.Url("/missing.html") +
+                  "\",\"rows\":[{\"text\":\"Unable to Get Links at URL...\",\"image\":3,\"kind\":\"failure\","
+                  "\"status\":404,\"reason\":\"404 Not Found\"}]}\n");
+    const std::string refused = quorvane::test::RefusedUrl("/");
+    const test::CliRun text = test::RunInProcess({"check", refused});
+    EXPECT_EQ(text.status, 1);
     EXPECT_EQ(
-        run.out,
-        "{\"address\":\"" + m_server.Url("/missing.html") +
-            "\",\"rows\":[{\"text\":\"Unable to Get Links at URL...\",\"image\":3,\"kind\":\"failure\"}]}\n");
+        text.out,
+        "failure\tUnable to Get Links at URL...\tA connection with the server could not be established\n");
 }
 
 TEST_F(CheckCommandTest, BadUsageAndStop)

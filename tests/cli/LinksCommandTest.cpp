@@ -69,21 +69,20 @@ TEST(LinksCommand, UnfetchedPageExitsWithOneAndTellsWhy)
     const CliRun text = test::RunInProcess({"links", missing});
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.out, "");
-    EXPECT_EQ(text.err, "quorvane-cli: Error fetching resource" + missing + " (HTTP status 404)\n");
+    EXPECT_EQ(text.err, "quorvane-cli: cannot fetch " + missing + ": 404 Not Found\n");
 
     const CliRun json = test::RunInProcess({"links", "--format", "json", missing});
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(json.out,
               "{\"address\":\"" + missing + "\",\"finalAddress\":\"" + missing +
-                  "\",\"fetched\":false,\"error\":\"Error fetching resource" + missing +
-                  "\",\"links\":[],\"images\":[]}\n");
+                  "\",\"fetched\":false,\"error\":\"404 Not Found\",\"links\":[],\"images\":[]}\n");
 
     const std::string refused = quorvane::test::RefusedUrl("/");
     const CliRun down = test::RunInProcess({"links", refused});
     EXPECT_EQ(down.status, 1);
     EXPECT_EQ(down.err,
-              "quorvane-cli: Error fetching resource" + refused +
-                  " (A connection with the server could not be established)\n");
+              "quorvane-cli: cannot fetch " + refused +
+                  ": A connection with the server could not be established\n");
 }
 
 TEST(LinksCommand, StopPrintsNothing)

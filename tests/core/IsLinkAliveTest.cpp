@@ -58,6 +58,50 @@ TEST(IsLinkAlive, VerdictFollowsTheFinalStatus)
     }
 }
 
+TEST(IsLinkAlive, RefusedAutomatedRequestsAreBlockedNotBroken)
+{
+    LoopbackServer server;
+    server.Route("/rate", Reply::Html(429, "slow down").With("Retry-After", "0"));
+    server.Route("/rate-no-hint", Reply::Html(429, "slow down"));
+    server.Route("/999", Reply::Html(999, "no robots"));
+    server.Route("/challenge", Reply::Html(403, "prove it").With("cf-mitigated", "challenge"));
+    server.Route("/waf", Reply::Html(503, "wait").With("x-amzn-waf-action", "captcha"));
+    server.Route("/edge", Reply::Html(403, "denied").With("Server", "AkamaiGHost"));
+    server.Route("/edge-503", Reply::Html(503, "down").With("Server", "AkamaiGHost"));
+    server.Route("/forbidden", Reply::Html(403, "no"));
+    server.Route("/login", Reply::Html(401, "who are you"));
+    struct Case
+    {
+        const char* path;
+        Verdict verdict;
+        const char* whyPart; // empty: no why
+    };
+    const Case cases[] = {
+        {"/rate", Verdict::Blocked, "how often"},
+        {"/rate-no-hint", Verdict::Blocked, "how often"},
+        {"/999", Verdict::Blocked, "999"},
+        {"/challenge", Verdict::Blocked, "cf-mitigated: challenge"},
+        {"/waf", Verdict::Blocked, "x-amzn-waf-action: captcha"},
+        {"/edge", Verdict::Blocked, "Server: AkamaiGHost"},
+        {"/edge-503", Verdict::Broken, ""},
+        {"/forbidden", Verdict::Broken, "access was denied"},
+        {"/login", Verdict::Broken, "access was denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ProbeResult result = ProbeLink(server.Url(c.path));
+        EXPECT_EQ(result.verdict, c.verdict);
+        EXPECT_FALSE(result.alive);
+        if (*c.whyPart == '\0') {
+            EXPECT_EQ(result.why, "");
+        } else {
+            EXPECT_NE(result.why.find(c.whyPart), std::string::npos) << result.why;
+        }
+    }
+    // The busy server was asked once more before it counted as blocked.
+    EXPECT_EQ(server.Hits("/rate"), 2);
+}
+
 TEST(IsLinkAlive, RedirectKeepsTheFinalAddress)
 {
     LoopbackServer server;

@@ -40,7 +40,7 @@ const DescribeCase kDescribeCases[] = {
      "http://s/d",
      Probe(false, 0, "Couldn't connect to server", ""),
      "No response: Couldn't connect to server"},
-    {"no response and no message", "http://s/e", Probe(false, 0, "", ""), "No response: the request failed"},
+    {"no response and no message", "http://s/e", Probe(false, 0, "", ""), "No response: The request failed"},
     {"trailing slash added by the client is no redirect",
      "http://s",
      Probe(true, 200, "", "http://s/"),

@@ -325,8 +325,13 @@ private slots:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("image");
-        QTest::newRow("nothing to list") << true << Q(kNoLinksOrImages) << int(ListImage::Heading);
-        QTest::newRow("page not fetched") << false << Q(kUnableToGetLinks) << int(ListImage::Failure);
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("nothing to list")
+            << true << Q(kNoLinksOrImages) << int(ListImage::Heading) << QString();
+        QTest::newRow("page not fetched")
+            << false << Q(kUnableToGetLinks) << int(ListImage::Failure)
+            << QStringLiteral("No response: A connection with the server could not be "
+                              "established");
     }
 
     void PagesWithoutAddressesGiveOneMarkerRow()
@@ -334,6 +339,7 @@ private slots:
         QFETCH(bool, reachable);
         QFETCH(QString, row);
         QFETCH(int, image);
+        QFETCH(QString, toolTip);
         test::LoopbackServer server;
         server.Route("/plain.html", test::Reply::Html(200, "<p>no links here</p>"));
         Window window;
@@ -343,7 +349,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window.Model().IsChecking(), 30000);
         QCOMPARE(window.Rows(), QStringList{row});
         QCOMPARE(int(window.Model().RowImage(0)), image);
-        QVERIFY(window.Model().RowToolTip(0).isEmpty());
+        QCOMPARE(window.Model().RowToolTip(0), toolTip);
     }
 
     void RowCommandsRefuseTheirRows_data()

@@ -17,12 +17,12 @@ class ResourcesTest : public QObject
     Q_OBJECT
 
 private slots:
-    void StripHoldsFourPicturesWithTealTransparent()
+    void StripHoldsFivePicturesWithTealTransparent()
     {
         const QImage strip(ui::kListImageStripPath);
-        QCOMPARE(strip.size(), QSize(71, 15));
-        // Columns 64 to 70 hold only the background.
-        for (int x = 64; x < 71; ++x) {
+        QCOMPARE(strip.size(), QSize(87, 15));
+        // Columns 80 to 86 hold only the background.
+        for (int x = 80; x < 87; ++x) {
             for (int y = 0; y < 15; ++y) {
                 QCOMPARE(strip.pixel(x, y) & RGB_MASK, ui::kListImageMaskColour & RGB_MASK);
             }

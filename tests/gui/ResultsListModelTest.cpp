@@ -99,6 +99,7 @@ private slots:
             sink.AppendRow(std::string(kLinksHeading), RowKind::Heading);
             sink.AppendRow("http://127.0.0.1:9/gone", RowKind::Address);
             sink.AppendRow("http://127.0.0.1:9/old", RowKind::Address);
+            sink.AppendRow("http://127.0.0.1:9/walled", RowKind::Address);
             ProbeResult missing;
             missing.status = 404;
             missing.finalAddress = "http://127.0.0.1:9/gone";
@@ -108,16 +109,32 @@ private slots:
             moved.status = 200;
             moved.finalAddress = "http://127.0.0.1:9/new";
             sink.SetRowState(2, ProbeState::Alive, moved);
+            ProbeResult refused;
+            refused.verdict = Verdict::Blocked;
+            refused.status = 429;
+            refused.why = "the server refused the check (it limits how often it may be asked)";
+            sink.SetRowState(3, ProbeState::Blocked, refused);
             sink.Finish();
         });
         worker.join();
         QCOMPARE(model.rowCount(), 0);
         QTRY_VERIFY(!model.IsChecking());
         QCOMPARE(Texts(model),
-                 (QStringList{"Links Detected:", "http://127.0.0.1:9/gone", "http://127.0.0.1:9/old"}));
+                 (QStringList{"Links Detected:",
+                              "http://127.0.0.1:9/gone",
+                              "http://127.0.0.1:9/old",
+                              "http://127.0.0.1:9/walled"}));
         QCOMPARE(model.RowImage(1), ListImage::Broken);
         QCOMPARE(model.RowToolTip(1), QStringLiteral("404 Not Found"));
         QCOMPARE(model.RowToolTip(2), QStringLiteral("200 OK\nRedirected to http://127.0.0.1:9/new"));
+        // A blocked row has the warning sign, and its tooltip says that the server refused.
+        QCOMPARE(model.RowImage(3), ListImage::Blocked);
+        QCOMPARE(model.data(model.index(3, 0), Qt::DecorationRole).value<QPixmap>().toImage(),
+                 ui::LoadListImages()[4].toImage());
+        QCOMPARE(
+            model.RowToolTip(3),
+            QStringLiteral("429 Too Many Requests: the server refused the check (it limits how often it may "
+                           "be asked)"));
         QCOMPARE(busy.size(), 2);
         QVERIFY(!model.IsBusy());
     }
