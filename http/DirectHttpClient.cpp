@@ -309,14 +309,8 @@ const char* SearchNoCase(const char* text, const char* token)
     if (text == nullptr || token == nullptr) {
         return nullptr;
     }
-    const std::string_view haystack(text);
-    const std::string_view needle(token);
-    if (needle.empty()) {
-        return text;
-    }
-    const auto found =
-        std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), SameNoCase);
-    return found == haystack.end() ? nullptr : text + (found - haystack.begin());
+    const std::size_t found = FindNoCase(text, token, 0);
+    return found == kNotFound ? nullptr : text + found;
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 namespace quorvane {
@@ -33,5 +34,13 @@ namespace quorvane {
 {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
+
+// Returned by FindNoCase when the token does not occur.
+inline constexpr std::size_t kNotFound = std::string_view::npos;
+
+// The first position at or after `start` where `token` occurs in `text`, ignoring the case of
+// ASCII letters only; kNotFound when it does not occur. An empty token is found at `start` unless that lies
+// past the end.
+[[nodiscard]] std::size_t FindNoCase(std::string_view text, std::string_view token, std::size_t start);
 
 } // namespace quorvane
