@@ -3,6 +3,7 @@
 #include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
 #include "net/Session.h"
+#include "net/Trim.h"
 #include "net/Url.h"
 #include "net/Version.h"
 
@@ -36,18 +37,6 @@ unsigned ParseStatusCode(std::string_view statusLine)
 bool IsFollowedRedirect(unsigned code)
 {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 std::string AddressText(const curl_sockaddr* address)

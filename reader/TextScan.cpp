@@ -1,6 +1,7 @@
 #include "reader/TextScan.h"
 
 #include "net/AsciiCase.h"
+#include "net/Trim.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -38,25 +38,6 @@ void ForEachKeptRun(std::string_view text,
     }
 }
 
-// True for the bytes a link value is trimmed of: space, tab, line feed, vertical tab, form feed,
-// carriage return.
-[[nodiscard]] constexpr bool IsBlank(char byte)
-{
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
-// `text` without the blanks at its ends.
-[[nodiscard]] constexpr std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // Trims blanks at both ends, then turns every line feed left inside into a space.
 void NormaliseLink(std::string& value);
 

@@ -9,7 +9,7 @@
 
 #include "app/AboutDialog.h"
 #include "check/MarkerTexts.h"
-#include "reader/TextScan.h"
+#include "net/Trim.h"
 #include "ui/BannerImage.h"
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
