@@ -2,6 +2,7 @@
 
 #include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
+#include "net/Trim.h"
 
 #include <algorithm>
 #include <cstring>
@@ -223,10 +224,8 @@ std::size_t DirectHttpClient::OnHeader(char* data, std::size_t size, std::size_t
     auto& client = *static_cast<DirectHttpClient*>(self);
     const std::size_t length = size * count;
     client.lastActivity = Clock::now();
-    std::string_view line(data, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.remove_suffix(1);
-    }
+    const std::string_view line =
+        TrimEndIf(std::string_view(data, length), [](char byte) { return byte == '\n' || byte == '\r'; });
     // Each response (an interim 1xx one too) starts a new block; trailers after the final block
     // are not header lines of it.
     if (StartsWithNoCase(line, "HTTP/")) {

@@ -1,6 +1,7 @@
 #include "reader/LinkResolver.h"
 
 #include "net/AsciiCase.h"
+#include "net/Trim.h"
 
 #include <algorithm>
 #include <string_view>
@@ -12,12 +13,7 @@ namespace {
 // Browsers drop tabs and line breaks anywhere in an address and control bytes and spaces at its ends.
 std::string CleanReference(std::string_view value)
 {
-    while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ') {
-        value.remove_prefix(1);
-    }
-    while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ') {
-        value.remove_suffix(1);
-    }
+    value = TrimIf(value, [](char byte) { return static_cast<unsigned char>(byte) <= ' '; });
     std::string cleaned;
     cleaned.reserve(value.size());
     for (const char byte : value) {
