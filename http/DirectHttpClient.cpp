@@ -3,11 +3,13 @@
 #include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
 #include "net/Trim.h"
+#include "net/Url.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace quorvane {
@@ -17,16 +19,6 @@ namespace {
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::string CurlPart(CURLU* url, CURLUPart part)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK) {
-        return {};
-    }
-    const CurlText owned(text);
-    return owned ? std::string(owned.get()) : std::string();
 }
 
 } // namespace
@@ -84,14 +76,14 @@ bool DirectHttpClient::Exchange(const char* address, const char* body, std::int3
         return Fail(CURLE_OUT_OF_MEMORY);
     }
     if (address == nullptr || curl_url_set(url.get(), CURLUPART_URL, address, 0) != CURLUE_OK ||
-        CurlPart(url.get(), CURLUPART_HOST).empty()) {
+        UrlPart(url.get(), CURLUPART_HOST).value_or(std::string()).empty()) {
         return Fail(CURLE_URL_MALFORMAT);
     }
-    const std::string scheme = CurlPart(url.get(), CURLUPART_SCHEME);
+    const std::optional<std::string> scheme = UrlPart(url.get(), CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https") {
         return Fail(CURLE_UNSUPPORTED_PROTOCOL);
     }
-    const std::string target = CurlPart(url.get(), CURLUPART_URL);
+    const std::string target = UrlPart(url.get(), CURLUPART_URL).value_or(std::string());
     if (target.empty()) {
         return Fail(CURLE_URL_MALFORMAT);
     }
