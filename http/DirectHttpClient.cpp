@@ -2,6 +2,7 @@
 
 #include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
+#include "net/StatusLine.h"
 #include "net/Trim.h"
 #include "net/Url.h"
 
@@ -13,15 +14,6 @@
 #include <string_view>
 
 namespace quorvane {
-
-namespace {
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-} // namespace
 
 DirectHttpClient::DirectHttpClient()
     : easy(curl_easy_init())
@@ -179,18 +171,7 @@ bool DirectHttpClient::Fail(std::uint32_t code, const char* detail)
 int DirectHttpClient::GetStatusCode() const
 {
     const char* line = FindHeaderEntry("http");
-    if (line == nullptr || std::strlen(line) < 3) {
-        return 0;
-    }
-    // The line has at least three characters, and the scan stops with the third-last one.
-    for (std::size_t i = 0;; ++i) {
-        if (IsDigit(line[i]) && IsDigit(line[i + 1]) && IsDigit(line[i + 2])) {
-            return (line[i] - '0') * 100 + (line[i + 1] - '0') * 10 + (line[i + 2] - '0');
-        }
-        if (line[i + 3] == '\0') {
-            return 0;
-        }
-    }
+    return line == nullptr ? 0 : static_cast<int>(FindStatusCode(line));
 }
 
 const char* DirectHttpClient::FindHeaderEntry(const char* token) const

@@ -3,6 +3,7 @@
 #include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
 #include "net/Session.h"
+#include "net/StatusLine.h"
 #include "net/Trim.h"
 #include "net/Url.h"
 #include "net/Version.h"
@@ -21,18 +22,6 @@ namespace {
 
 // Body bytes buffered ahead of the reader before the transfer is paused.
 constexpr std::size_t kMaxPending = std::size_t{1} << 20;
-
-unsigned ParseStatusCode(std::string_view statusLine)
-{
-    const auto blank = statusLine.find(' ');
-    if (blank == std::string_view::npos || statusLine.size() < blank + 4) {
-        return 0;
-    }
-    const char* digits = statusLine.data() + blank + 1;
-    unsigned code = 0;
-    const auto [end, error] = std::from_chars(digits, digits + 3, code);
-    return error == std::errc() && end == digits + 3 ? code : 0;
-}
 
 bool IsFollowedRedirect(unsigned code)
 {
