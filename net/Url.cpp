@@ -4,10 +4,10 @@
 
 namespace quorvane {
 
-std::optional<std::string> UrlPart(CURLU* url, CURLUPart part)
+std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags)
 {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK) {
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK) {
         return std::nullopt;
     }
     const CurlText owned(text);

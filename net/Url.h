@@ -13,9 +13,9 @@ namespace quorvane {
 [[nodiscard]] std::optional<std::string> ResolveReference(const std::string& base,
                                                           const std::string& reference);
 
-// A copy of one part of a parsed address; nothing when the address has no such part or libcurl
-// cannot give it.
-[[nodiscard]] std::optional<std::string> UrlPart(CURLU* url, CURLUPart part);
+// A copy of one part of a parsed address, read with libcurl's CURLU_* `flags`; nothing when the
+// address has no such part or libcurl cannot give it.
+[[nodiscard]] std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0);
 
 // The host name of an absolute address, or empty when it has none.
 [[nodiscard]] std::string HostOf(const std::string& address);

@@ -16,25 +16,27 @@ TEST(Url, UrlPartCopiesAPartOrGivesNothing)
     {
         const char* address;
         CURLUPart part;
+        unsigned flags;
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:8080/a/b?q=1#top", CURLUPART_HOST, "127.0.0.1"},
-        {"http://127.0.0.1:8080/a/b?q=1#top", CURLUPART_PORT, "8080"},
-        {"http://127.0.0.1:8080/a/b?q=1#top", CURLUPART_QUERY, "q=1"},
-        {"HTTP://127.0.0.1/a", CURLUPART_SCHEME, "http"},
-        {"http://127.0.0.1/a", CURLUPART_URL, "http://127.0.0.1/a"},
+        {"http://127.0.0.1:8080/a/b?q=1#top", CURLUPART_HOST, 0, "127.0.0.1"},
+        {"http://127.0.0.1:8080/a/b?q=1#top", CURLUPART_PORT, 0, "8080"},
+        {"http://127.0.0.1:8080/a/b?q=1#top", CURLUPART_QUERY, 0, "q=1"},
+        {"HTTP://127.0.0.1/a", CURLUPART_SCHEME, 0, "http"},
+        {"http://127.0.0.1:80/a", CURLUPART_URL, 0, "http://127.0.0.1:80/a"},
+        {"http://127.0.0.1:80/a", CURLUPART_URL, CURLU_NO_DEFAULT_PORT, "http://127.0.0.1/a"},
         // Parts the address does not have.
-        {"http://127.0.0.1/a", CURLUPART_PORT, std::nullopt},
-        {"http://127.0.0.1/a", CURLUPART_FRAGMENT, std::nullopt},
-        {"http://127.0.0.1/a", CURLUPART_USER, std::nullopt},
+        {"http://127.0.0.1/a", CURLUPART_PORT, 0, std::nullopt},
+        {"http://127.0.0.1/a", CURLUPART_FRAGMENT, 0, std::nullopt},
+        {"http://127.0.0.1/a", CURLUPART_USER, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.address) + " part " + std::to_string(c.part));
         const UrlHandle url(curl_url());
         ASSERT_TRUE(url);
         ASSERT_EQ(curl_url_set(url.get(), CURLUPART_URL, c.address, 0), CURLUE_OK);
-        EXPECT_EQ(UrlPart(url.get(), c.part), c.expected);
+        EXPECT_EQ(UrlPart(url.get(), c.part, c.flags), c.expected);
     }
 }
 
