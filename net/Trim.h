@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace quorvane {
@@ -24,10 +25,11 @@ template <class Predicate>
 template <class Predicate>
 [[nodiscard]] constexpr std::string_view TrimIf(std::string_view text, Predicate isTrimmed)
 {
-    while (!text.empty() && isTrimmed(text.front())) {
-        text.remove_prefix(1);
+    std::size_t first = 0;
+    while (first < text.size() && isTrimmed(text[first])) {
+        ++first;
     }
-    return TrimEndIf(text, isTrimmed);
+    return TrimEndIf(text.substr(first), isTrimmed);
 }
 
 // `text` without the blanks at its ends.
