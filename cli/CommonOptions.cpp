@@ -1,6 +1,6 @@
 #include "cli/CommonOptions.h"
 
-#include "reader/TextScan.h"
+#include "net/Trim.h"
 
 #include <CLI/CLI.hpp>
 

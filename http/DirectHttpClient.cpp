@@ -2,33 +2,18 @@
 
 #include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
+#include "net/StatusLine.h"
+#include "net/Trim.h"
+#include "net/Url.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace quorvane {
-
-namespace {
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-std::string CurlPart(CURLU* url, CURLUPart part)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK) {
-        return {};
-    }
-    const CurlText owned(text);
-    return owned ? std::string(owned.get()) : std::string();
-}
-
-} // namespace
 
 DirectHttpClient::DirectHttpClient()
     : easy(curl_easy_init())
@@ -83,14 +68,14 @@ bool DirectHttpClient::Exchange(const char* address, const char* body, std::int3
         return Fail(CURLE_OUT_OF_MEMORY);
     }
     if (address == nullptr || curl_url_set(url.get(), CURLUPART_URL, address, 0) != CURLUE_OK ||
-        CurlPart(url.get(), CURLUPART_HOST).empty()) {
+        UrlPart(url.get(), CURLUPART_HOST).value_or(std::string()).empty()) {
         return Fail(CURLE_URL_MALFORMAT);
     }
-    const std::string scheme = CurlPart(url.get(), CURLUPART_SCHEME);
+    const std::optional<std::string> scheme = UrlPart(url.get(), CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https") {
         return Fail(CURLE_UNSUPPORTED_PROTOCOL);
     }
-    const std::string target = CurlPart(url.get(), CURLUPART_URL);
+    const std::string target = UrlPart(url.get(), CURLUPART_URL).value_or(std::string());
     if (target.empty()) {
         return Fail(CURLE_URL_MALFORMAT);
     }
@@ -186,18 +171,7 @@ bool DirectHttpClient::Fail(std::uint32_t code, const char* detail)
 int DirectHttpClient::GetStatusCode() const
 {
     const char* line = FindHeaderEntry("http");
-    if (line == nullptr || std::strlen(line) < 3) {
-        return 0;
-    }
-    // The line has at least three characters, and the scan stops with the third-last one.
-    for (std::size_t i = 0;; ++i) {
-        if (IsDigit(line[i]) && IsDigit(line[i + 1]) && IsDigit(line[i + 2])) {
-            return (line[i] - '0') * 100 + (line[i + 1] - '0') * 10 + (line[i + 2] - '0');
-        }
-        if (line[i + 3] == '\0') {
-            return 0;
-        }
-    }
+    return line == nullptr ? 0 : static_cast<int>(FindStatusCode(line));
 }
 
 const char* DirectHttpClient::FindHeaderEntry(const char* token) const
@@ -223,10 +197,8 @@ std::size_t DirectHttpClient::OnHeader(char* data, std::size_t size, std::size_t
     auto& client = *static_cast<DirectHttpClient*>(self);
     const std::size_t length = size * count;
     client.lastActivity = Clock::now();
-    std::string_view line(data, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.remove_suffix(1);
-    }
+    const std::string_view line =
+        TrimEndIf(std::string_view(data, length), [](char byte) { return byte == '\n' || byte == '\r'; });
     // Each response (an interim 1xx one too) starts a new block; trailers after the final block
     // are not header lines of it.
     if (StartsWithNoCase(line, "HTTP/")) {
@@ -309,14 +281,8 @@ const char* SearchNoCase(const char* text, const char* token)
     if (text == nullptr || token == nullptr) {
         return nullptr;
     }
-    const std::string_view haystack(text);
-    const std::string_view needle(token);
-    if (needle.empty()) {
-        return text;
-    }
-    const auto found =
-        std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), SameNoCase);
-    return found == haystack.end() ? nullptr : text + (found - haystack.begin());
+    const std::size_t found = FindNoCase(text, token, 0);
+    return found == kNotFound ? nullptr : text + found;
 }
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 #include "net/FailureMessage.h"
 
+#include "net/Trim.h"
+
 #include <cstring>
 
 namespace quorvane {
@@ -68,9 +70,7 @@ std::string FailureMessage(CURLcode code, const char* detail)
     } else {
         message = hasDetail ? detail : curl_easy_strerror(code);
     }
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-        message.pop_back();
-    }
+    message.resize(TrimEndIf(message, [](char byte) { return byte == '\n' || byte == ' '; }).size());
     if (message.size() > kMaxFailureMessage) {
         message.resize(kMaxFailureMessage);
     }

@@ -1,12 +1,11 @@
 #include "net/Transfer.h"
 
-#include "net/AsciiCase.h"
 #include "net/FailureMessage.h"
+#include "net/StatusLine.h"
 #include "net/Url.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <charconv>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,32 +17,6 @@ namespace {
 
 // Body bytes buffered ahead of the reader before the transfer is paused.
 constexpr std::size_t kMaxPending = std::size_t{1} << 20;
-
-unsigned ParseStatusCode(std::string_view statusLine)
-{
-    const auto blank = statusLine.find(' ');
-    if (blank == std::string_view::npos || statusLine.size() < blank + 4) {
-        return 0;
-    }
-    const char* digits = statusLine.data() + blank + 1;
-    unsigned code = 0;
-    const auto [end, error] = std::from_chars(digits, digits + 3, code);
-    return error == std::errc() && end == digits + 3 ? code : 0;
-}
-
-// What follows the code on a status line ("Not Found"), without the line's end; HTTP/2 sends none.
-std::string ReasonOf(std::string_view statusLine)
-{
-    const auto blank = statusLine.find(' ');
-    if (blank == std::string_view::npos || statusLine.size() < blank + 5) {
-        return {};
-    }
-    std::string_view reason = statusLine.substr(blank + 5);
-    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) {
-        reason.remove_suffix(1);
-    }
-    return std::string(reason);
-}
 
 bool IsFollowedRedirect(unsigned code)
 {
@@ -305,7 +278,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     if (line.starts_with("HTTP/")) {
         transfer.m_rawHeaders.clear();
         transfer.m_statusCode = ParseStatusCode(line);
-        transfer.m_reasonPhrase = ReasonOf(line);
+        transfer.m_reasonPhrase = ParseReasonPhrase(line);
         transfer.m_redirectTo.reset();
         transfer.m_headersDone = false;
         transfer.Emit(StatusEventCode::ReceivingResponse);

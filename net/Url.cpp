@@ -4,6 +4,19 @@
 
 namespace quorvane {
 
+std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const CurlText owned(text);
+    if (!owned) {
+        return std::nullopt;
+    }
+    return std::string(owned.get());
+}
+
 std::optional<std::string> ResolveReference(const std::string& base, const std::string& reference)
 {
     UrlHandle url(curl_url());
@@ -13,12 +26,7 @@ std::optional<std::string> ResolveReference(const std::string& base, const std::
     if (curl_url_set(url.get(), CURLUPART_URL, reference.c_str(), CURLU_URLENCODE) != CURLUE_OK) {
         return std::nullopt;
     }
-    char* text = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) {
-        return std::nullopt;
-    }
-    const CurlText owned(text);
-    return std::string(owned.get());
+    return UrlPart(url.get(), CURLUPART_URL);
 }
 
 std::string HostOf(const std::string& address)
@@ -27,12 +35,7 @@ std::string HostOf(const std::string& address)
     if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
         return {};
     }
-    char* text = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_HOST, &text, 0) != CURLUE_OK) {
-        return {};
-    }
-    const CurlText owned(text);
-    return std::string(owned.get());
+    return UrlPart(url.get(), CURLUPART_HOST).value_or(std::string());
 }
 
 } // namespace quorvane

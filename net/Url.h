@@ -1,5 +1,7 @@
 #pragma once
 
+#include <curl/curl.h>
+
 #include <optional>
 #include <string>
 
@@ -10,6 +12,10 @@ namespace quorvane {
 // Empty when the base is not an absolute address or the reference cannot be parsed.
 [[nodiscard]] std::optional<std::string> ResolveReference(const std::string& base,
                                                           const std::string& reference);
+
+// A copy of one part of a parsed address, read with libcurl's CURLU_* `flags`; nothing when the
+// address has no such part or libcurl cannot give it.
+[[nodiscard]] std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0);
 
 // The host name of an absolute address, or empty when it has none.
 [[nodiscard]] std::string HostOf(const std::string& address);

@@ -1,6 +1,8 @@
 #include "reader/LinkResolver.h"
 
 #include "net/AsciiCase.h"
+#include "net/Trim.h"
+#include "net/Url.h"
 
 #include <algorithm>
 #include <string_view>
@@ -12,12 +14,7 @@ namespace {
 // Browsers drop tabs and line breaks anywhere in an address and control bytes and spaces at its ends.
 std::string CleanReference(std::string_view value)
 {
-    while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ') {
-        value.remove_prefix(1);
-    }
-    while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ') {
-        value.remove_suffix(1);
-    }
+    value = TrimIf(value, [](char byte) { return static_cast<unsigned char>(byte) <= ' '; });
     std::string cleaned;
     cleaned.reserve(value.size());
     for (const char byte : value) {
@@ -75,14 +72,10 @@ std::string EncodeUnsafeBytes(std::string_view value)
     return encoded;
 }
 
+// The whole address, without a port that is its scheme's default.
 std::optional<std::string> UrlText(CURLU* url)
 {
-    char* text = nullptr;
-    if (curl_url_get(url, CURLUPART_URL, &text, CURLU_NO_DEFAULT_PORT) != CURLUE_OK) {
-        return std::nullopt;
-    }
-    const CurlText owned(text);
-    return std::string(owned.get());
+    return UrlPart(url, CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
 }
 
 // The URL of `reference` resolved against `base`, or parsed alone when `base` is null; null when
@@ -131,13 +124,9 @@ bool LinkResolver::Rebase(const std::string& reference)
     if (!url) {
         return false;
     }
-    char* scheme = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
-        return false;
-    }
-    const CurlText ownedScheme(scheme);
+    const std::optional<std::string> scheme = UrlPart(url.get(), CURLUPART_SCHEME);
     // Relative references never carry the base's fragment, and libcurl would keep it.
-    if (!IsWebScheme(ownedScheme.get()) ||
+    if (!scheme || !IsWebScheme(*scheme) ||
         curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
         return false;
     }

@@ -1,7 +1,7 @@
 #include "reader/NormaliseAddress.h"
 
 #include "net/AsciiCase.h"
-#include "reader/TextScan.h"
+#include "net/Trim.h"
 
 namespace quorvane {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/AsciiCase.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -8,13 +10,6 @@
 namespace quorvane {
 
 // Marker searches and value clean-up used while scanning a page's text. Pure byte operations.
-
-// Returned by FindNoCase when the token does not occur.
-inline constexpr std::size_t kNotFound = std::string_view::npos;
-
-// The first position at or after `start` where `token` occurs in `text`, ignoring the case of
-// ASCII letters only; kNotFound when it does not occur.
-[[nodiscard]] std::size_t FindNoCase(std::string_view text, std::string_view token, std::size_t start);
 
 // Removes from `text` every block that runs from `startMarker` through the next `endMarker` (found
 // ignoring ASCII case; blocks do not nest). An unclosed block removes everything after its start.
@@ -41,25 +36,6 @@ void ForEachKeptRun(std::string_view text,
         }
         pos = end + endMarker.size();
     }
-}
-
-// True for the bytes a link value is trimmed of: space, tab, line feed, vertical tab, form feed,
-// carriage return.
-[[nodiscard]] constexpr bool IsBlank(char byte)
-{
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
-// `text` without the blanks at its ends.
-[[nodiscard]] constexpr std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Trims blanks at both ends, then turns every line feed left inside into a space.

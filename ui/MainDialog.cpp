@@ -7,7 +7,7 @@
 #include "res/Strings.h"
 
 #include "check/MarkerTexts.h"
-#include "reader/TextScan.h"
+#include "net/Trim.h"
 #include "ui/AboutDialog.h"
 #include "ui/BannerImage.h"
 #include "ui/DialogBuilder.h"
