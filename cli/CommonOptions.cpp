@@ -31,6 +31,7 @@ RequestOptions RequestOptionsFor(double timeoutSeconds)
         const std::chrono::milliseconds timeout(static_cast<long long>(timeoutSeconds * 1000));
         options.connectTimeout = timeout;
         options.idleTimeout = timeout;
+        options.deadline = timeout;
     }
     return options;
 }

@@ -18,7 +18,7 @@ void AddFormatOption(CLI::App& command, std::string& format);
 void AddTimeoutOption(CLI::App& command, double& seconds);
 // ADDRESS, the page to read: required, and a usage error when it is blank.
 void AddPageAddressArgument(CLI::App& command, std::string& address, const std::string& description);
-// The request options for a --timeout value (connect and idle limits); the defaults when it is 0,
+// The request options for a --timeout value (connect, idle and total limits); the defaults when it is 0,
 // as when it was not given.
 [[nodiscard]] RequestOptions RequestOptionsFor(double timeoutSeconds);
 

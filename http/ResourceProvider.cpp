@@ -92,11 +92,14 @@ bool ResourceProvider::Download(const std::string& address,
         }
         if (count < 0) {
             lastError = response.ErrorText();
+            // Closed first, so that its connection's closing does not cover the reason.
+            opened.response.reset();
             session->SetStatus("%s", lastError.c_str());
             return false;
         }
         if (text.size() + static_cast<std::size_t>(count) > maxPageSize) {
             lastError = "The page is larger than " + std::to_string(maxPageSize >> 20) + " MB";
+            opened.response.reset();
             session->SetStatus("%s", lastError.c_str());
             return false;
         }

@@ -1,5 +1,6 @@
 #include "net/Transfer.h"
 
+#include "net/CookieJar.h"
 #include "net/FailureMessage.h"
 #include "net/StatusLine.h"
 #include "net/Url.h"
@@ -17,6 +18,27 @@ namespace {
 
 // Body bytes buffered ahead of the reader before the transfer is paused.
 constexpr std::size_t kMaxPending = std::size_t{1} << 20;
+
+// "30 seconds", "1 second", "0.3 seconds", "10 minutes": a limit as a failure message names it.
+std::string DurationText(std::chrono::milliseconds duration)
+{
+    const long long ms = duration.count();
+    if (ms >= 120'000 && ms % 60'000 == 0) {
+        return std::to_string(ms / 60'000) + " minutes";
+    }
+    if (ms == 1000) {
+        return "1 second";
+    }
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (fraction.back() == '0') {
+            fraction.pop_back();
+        }
+        text += '.' + fraction;
+    }
+    return text + " seconds";
+}
 
 bool IsFollowedRedirect(unsigned code)
 {
@@ -87,6 +109,15 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnNewSocket);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+    // Cookies live in memory only: the check's jar when it has one, else this request's own, so
+    // that a server that sets a cookie and redirects is followed as a browser would.
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    if (m_options.cookies && m_options.cookies->Share() != nullptr) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, m_options.cookies->Share());
+    }
+    m_begun = Clock::now();
     if (m_statusCallback) {
         // Verbose output goes only to our debug callback, which tells when the request has been sent.
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
@@ -114,6 +145,16 @@ bool Transfer::StartHop(const std::string& address)
     m_finished = false;
     m_finalAddress = address;
     m_lastActivity = Clock::now();
+    m_hopBegun = m_lastActivity;
+    m_rateWindowStart = m_lastActivity;
+    m_rateWindowBytes = 0;
+    m_sends = 0;
+    m_newConnections = 0;
+    // libcurl's own limit too, so that its re-sends on a dead connection cannot outlast the deadline.
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_begun + m_options.deadline - m_lastActivity);
+    curl_easy_setopt(
+        m_easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left.count(), 1)));
 
     if (curl_easy_setopt(m_easy.get(), CURLOPT_URL, address.c_str()) != CURLE_OK) {
         Fail(FailureMessage(CURLE_URL_MALFORMAT, nullptr));
@@ -136,7 +177,9 @@ bool Transfer::FollowRedirect()
     const std::string current = m_finalAddress;
     const std::string next = m_redirectTo.value_or(std::string());
     m_visited.push_back(current);
-    if (std::find(m_visited.begin(), m_visited.end(), next) != m_visited.end()) {
+    // Coming back to an address is a loop unless the redirect set a cookie that changes the answer.
+    const bool setsCookie = HeaderValue("Set-Cookie").has_value();
+    if (!setsCookie && std::find(m_visited.begin(), m_visited.end(), next) != m_visited.end()) {
         Fail("The request was redirected in a loop: " + next + " redirects back to an earlier address");
         return false;
     }
@@ -151,11 +194,37 @@ bool Transfer::FollowRedirect()
 
 void Transfer::OnDone(CURLcode result)
 {
-    m_finished = true;
-    if (result != CURLE_OK) {
-        Fail(m_stopToken.stop_requested() ? std::string(kCanceledMessage)
-                                          : FailureMessage(result, m_errorBuffer));
+    if (result == CURLE_ABORTED_BY_CALLBACK && m_resendFresh && !m_failed) {
+        // The request died on a reused connection and libcurl would try another pooled one: send it
+        // once more, on a connection of its own.
+        m_resendFresh = false;
+        m_resentFresh = true;
+        Detach();
+        curl_easy_setopt(m_easy.get(), CURLOPT_FRESH_CONNECT, 1L);
+        if (StartHop(m_finalAddress)) {
+            return;
+        }
     }
+    m_finished = true;
+    if (result == CURLE_OK) {
+        return;
+    }
+    if (m_stopToken.stop_requested()) {
+        Fail(kCanceledMessage);
+    } else if (result == CURLE_OPERATION_TIMEDOUT) {
+        Fail(TimeLimitMessage());
+    } else {
+        Fail(FailureMessage(result, m_errorBuffer));
+    }
+}
+
+std::string Transfer::TimeLimitMessage() const
+{
+    // libcurl keeps two limits for us: the connection's and the deadline; the sooner one struck.
+    if (!m_connected && m_hopBegun + m_options.connectTimeout < m_begun + m_options.deadline) {
+        return "No connection with the server within " + DurationText(m_options.connectTimeout);
+    }
+    return "The request took longer than " + DurationText(m_options.deadline);
 }
 
 void Transfer::Fail(std::string message)
@@ -172,9 +241,25 @@ bool Transfer::CheckLiveness()
         Fail(kCanceledMessage);
         return false;
     }
-    if (m_connected && Clock::now() - m_lastActivity > m_options.idleTimeout) {
-        Fail(kTimedOutMessage);
+    const auto now = Clock::now();
+    if (now - m_begun > m_options.deadline) {
+        Fail("The request took longer than " + DurationText(m_options.deadline));
         return false;
+    }
+    if (m_connected && now - m_lastActivity > m_options.idleTimeout) {
+        Fail("The server sent nothing for " + DurationText(m_options.idleTimeout));
+        return false;
+    }
+    if (m_options.minimumRate != 0 && m_connected && now - m_rateWindowStart >= m_options.idleTimeout) {
+        // Each idle-long stretch must bring its share of bytes, so a trickle cannot hold a fetch.
+        const auto seconds = std::chrono::duration<double>(now - m_rateWindowStart).count();
+        if (static_cast<double>(m_rateWindowBytes) < static_cast<double>(m_options.minimumRate) * seconds) {
+            Fail("The server sent less than " + std::to_string(m_options.minimumRate) +
+                 " bytes a second for " + DurationText(m_options.idleTimeout));
+            return false;
+        }
+        m_rateWindowStart = now;
+        m_rateWindowBytes = 0;
     }
     return true;
 }
@@ -313,6 +398,7 @@ std::size_t Transfer::OnWrite(char* data, std::size_t size, std::size_t count, v
     auto& transfer = *static_cast<Transfer*>(self);
     const std::size_t length = size * count;
     transfer.m_lastActivity = Clock::now();
+    transfer.m_rateWindowBytes += length;
     if (transfer.m_redirectTo || !transfer.m_keepBody) {
         return length; // the body of a redirect, or of a probe, is never kept
     }
@@ -359,9 +445,29 @@ int Transfer::OnCloseSocket(void* self, curl_socket_t socket)
     return result;
 }
 
+int Transfer::OnNewSocket(void* self, curl_socket_t, curlsocktype purpose)
+{
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        ++static_cast<Transfer*>(self)->m_newConnections;
+    }
+    return CURL_SOCKOPT_OK;
+}
+
 int Transfer::OnPrerequest(void* self, char* primaryIp, char*, int, int)
 {
     auto& transfer = *static_cast<Transfer*>(self);
+    // A second send of one request means libcurl re-sends it after its connection died unanswered.
+    // It may, once and on a connection of its own; another pooled one could die the same way.
+    if (++transfer.m_sends > 1) {
+        if (transfer.m_resentFresh || transfer.m_sends > 2) {
+            transfer.Fail("The connection was closed before the server answered");
+            return CURL_PREREQFUNC_ABORT;
+        }
+        if (transfer.m_newConnections == 0) {
+            transfer.m_resendFresh = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+    }
     if (std::exchange(transfer.m_socketOpened, false)) {
         transfer.Emit(StatusEventCode::ConnectedToServer, primaryIp != nullptr ? primaryIp : "");
     }

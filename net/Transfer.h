@@ -44,6 +44,8 @@ public:
     // Detaches and releases the easy handle.
     void Release() noexcept;
     void EmitRequestComplete(bool ok) const noexcept;
+    // Says which time limit ran out.
+    [[nodiscard]] std::string TimeLimitMessage() const;
 
     [[nodiscard]] bool HeadersDone() const { return m_headersDone; }
     [[nodiscard]] bool RedirectPending() const { return m_redirectTo.has_value(); }
@@ -80,6 +82,7 @@ private:
     static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
     static int OnCloseSocket(void* self, curl_socket_t socket);
     static int OnPrerequest(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
+    static int OnNewSocket(void* self, curl_socket_t socket, curlsocktype purpose);
 
     RequestOptions m_options;
     StatusCallback m_statusCallback;
@@ -105,7 +108,18 @@ private:
     bool m_connected = false;
     bool m_finished = false;
     bool m_failed = false;
+    Clock::time_point m_begun;
+    Clock::time_point m_hopBegun;
     Clock::time_point m_lastActivity;
+    // Bytes of body received since the current stretch of the minimum rate began.
+    Clock::time_point m_rateWindowStart;
+    std::size_t m_rateWindowBytes = 0;
+    // Sends of the current hop's request, and new connections it made.
+    int m_sends = 0;
+    int m_newConnections = 0;
+    // The request died on a reused connection: it is to be sent once more on a fresh one.
+    bool m_resendFresh = false;
+    bool m_resentFresh = false;
     std::string m_errorText;
 
     std::string m_pending;

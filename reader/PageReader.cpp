@@ -51,6 +51,8 @@ void PageReader::Fetch(std::string pageAddress)
     ResourceProvider provider;
     provider.stopToken = stopToken;
     provider.request = request;
+    provider.request.deadline = kPageDeadline;
+    provider.request.minimumRate = kPageMinimumRate;
     if (!provider.OpenSession(agent, statusWindow)) {
         failed = true;
         errorText = "Unable to initialize resource provider";

@@ -2,6 +2,7 @@
 
 #include "net/RequestOptions.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -10,6 +11,11 @@
 #include <string_view>
 
 namespace quorvane {
+
+// A page fetch ends after this long in any case, and fails when it receives less than
+// kPageMinimumRate bytes a second over any stretch as long as its idle limit.
+inline constexpr std::chrono::milliseconds kPageDeadline{10 * 60'000};
+inline constexpr std::size_t kPageMinimumRate = 1000;
 
 class LinkList;
 class StatusObserver;
@@ -71,7 +77,8 @@ public:
     unsigned statusCode = 0;
     // Ends a running fetch within a fraction of a second.
     std::stop_token stopToken;
-    // How the page is requested: time limits, proxy, agent.
+    // How the page is requested: time limits, proxy, agent, cookies. Its deadline and minimum rate
+    // are the page's own (kPageDeadline, kPageMinimumRate).
     RequestOptions request;
 
 protected:

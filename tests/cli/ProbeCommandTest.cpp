@@ -50,10 +50,11 @@ TEST(ProbeCommand, JsonHasOneObjectPerLine)
     const CliRun run = RunCommand(
         {"probe", "--format", "json", "--timeout", "0.3", server.Url("/error"), server.Url("/stall")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out,
-              "{\"address\":\"" + server.Url("/error") + "\",\"alive\":false,\"status\":500}\n" +
-                  "{\"address\":\"" + server.Url("/stall") +
-                  "\",\"alive\":false,\"status\":0,\"error\":\"The operation timed out\"}\n");
+    EXPECT_EQ(
+        run.out,
+        "{\"address\":\"" + server.Url("/error") + "\",\"alive\":false,\"status\":500}\n" +
+            "{\"address\":\"" + server.Url("/stall") +
+            "\",\"alive\":false,\"status\":0,\"error\":\"The request took longer than 0.3 seconds\"}\n");
 }
 
 TEST(ProbeCommand, StopKeepsTheVerdictsGivenAndPrintsNoneForTheCutShortProbe)

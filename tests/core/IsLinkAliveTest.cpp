@@ -1,6 +1,7 @@
 #include "http/IsLinkAlive.h"
 
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -193,8 +194,49 @@ TEST(IsLinkAlive, StalledServerFailsAtItsTimeout)
         options.request.idleTimeout = std::chrono::milliseconds(300);
         const ProbeResult result = ProbeLink(address, options);
         EXPECT_FALSE(result.alive);
-        EXPECT_EQ(result.error, "The operation timed out");
+        EXPECT_EQ(result.error, "The server sent nothing for 0.3 seconds");
     }
+}
+
+TEST(IsLinkAlive, TricklingHeadersEndAtTheDeadline)
+{
+    // A header line every 0.2 s never lets the idle limit strike; the deadline does.
+    test::ScriptedServer server([](test::ScriptedServer::Connection& connection) {
+        if (connection.ReadRequest().empty()) {
+            return;
+        }
+        connection.Send("HTTP/1.1 200 OK\r\n");
+        while (connection.Pause(std::chrono::milliseconds(200))) {
+            connection.Send("X-Slow: 1\r\n");
+        }
+    });
+    ProbeOptions options;
+    options.request.deadline = std::chrono::seconds(1);
+    const auto start = std::chrono::steady_clock::now();
+    const ProbeResult result = ProbeLink(server.Url("/slow"), options);
+    EXPECT_FALSE(result.alive);
+    EXPECT_EQ(result.status, 0u);
+    EXPECT_EQ(result.error, "The request took longer than 1 second");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(IsLinkAlive, CookieSetOnARedirectToItselfIsSentBack)
+{
+    // A consent wall: without its cookie the page sends the visitor round to itself with one.
+    LoopbackServer server;
+    server.Route("/wall", [](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("Cookie").find("consent=yes") == std::string::npos) {
+            response.status = 302;
+            response.set_header("Set-Cookie", "consent=yes; Path=/");
+            response.set_header("Location", "/wall");
+            return;
+        }
+        response.set_content("welcome", "text/html");
+    });
+    const ProbeResult result = ProbeLink(server.Url("/wall"));
+    EXPECT_TRUE(result.alive) << result.error;
+    EXPECT_EQ(result.status, 200u);
+    EXPECT_EQ(server.Hits("/wall"), 2);
 }
 
 TEST(IsLinkAlive, StopRequestEndsAProbeAtOnce)

@@ -1,6 +1,7 @@
 #include "reader/PageReader.h"
 
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST(PageReader, FailedDownloadGivesTheErrorTextWithTheAddress)
     const Case cases[] = {
         {server.Url("/missing"), "HTTP status 404"},
         {test::RefusedUrl("/x"), "A connection with the server could not be established"},
-        {server.Url("/stall"), "The operation timed out"},
+        {server.Url("/stall"), "The server sent nothing for 0.3 seconds"},
         {"not an address", "The URL is invalid"},
     };
     for (const auto& c : cases) {
@@ -132,6 +133,28 @@ TEST(PageReader, FailedDownloadGivesTheErrorTextWithTheAddress)
         EXPECT_EQ(reader.errorText, "Error fetching resource" + c.address);
         EXPECT_EQ(reader.statusText, c.statusText);
     }
+}
+
+TEST(PageReader, TricklingPageFailsOnceItFallsBelowTheMinimumRate)
+{
+    // 20 bytes every 0.2 s keeps the connection busy, far below 1,000 bytes a second.
+    test::ScriptedServer server([](test::ScriptedServer::Connection& connection) {
+        if (connection.ReadRequest().empty()) {
+            return;
+        }
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n");
+        do {
+            connection.Send("<a href=\"x.html\">x</a>");
+        } while (connection.Pause(std::chrono::milliseconds(200)));
+    });
+    SeriesReader reader({server.Url("/slow.html")});
+    reader.request.idleTimeout = std::chrono::seconds(1);
+    const auto start = std::chrono::steady_clock::now();
+    reader.Run();
+    EXPECT_TRUE(reader.failed);
+    EXPECT_EQ(reader.statusText, "The server sent less than 1000 bytes a second for 1 second");
+    // Given up at the first stretch, not at the 10-minute end of every fetch.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(PageReader, StopEndsAStalledFetchLongBeforeTheTimeOut)

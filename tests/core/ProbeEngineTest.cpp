@@ -2,6 +2,7 @@
 
 #include "http/IsLinkAlive.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,27 @@ TEST(ProbeEngine, OneJobProbesInOrderWhileABusyServerMakesItWait)
     EXPECT_EQ(order, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(server.Hits("/busy-once"), 2);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+}
+
+TEST(ProbeEngine, RequestThatDiesOnAReusedConnectionIsSentOnceMoreOnAFreshOne)
+{
+    // Each connection answers its first request and closes on the next without a word.
+    test::ScriptedServer server([](test::ScriptedServer::Connection& connection) {
+        if (connection.ReadRequest().empty()) {
+            return;
+        }
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        (void)connection.ReadRequest();
+    });
+    const std::vector<std::string> addresses = {server.Url("/a"), server.Url("/b"), server.Url("/c")};
+    const auto results = ProbeAll(addresses, 1);
+    ASSERT_EQ(results.size(), 3u);
+    for (const auto& [index, result] : results) {
+        EXPECT_TRUE(result.alive) << addresses[index] << ": " << result.error;
+    }
+    // The first on a new connection; each other one died once on the reused connection.
+    EXPECT_EQ(server.Requests(), 5);
+    EXPECT_EQ(server.ConnectionCount(), 3);
 }
 
 TEST(ProbeEngine, StopEndsTheRunWithoutReportingTheRest)

@@ -244,7 +244,7 @@ TEST(ResourceProvider, TimeoutsAndStopEndADownload)
         std::string text;
         EXPECT_FALSE(provider.Download(server.Url("/slow"), text));
         EXPECT_EQ(text, "<html>");
-        EXPECT_EQ(provider.lastError, "The operation timed out");
+        EXPECT_EQ(provider.lastError, "The server sent nothing for 0.3 seconds");
     }
     {
         std::stop_source stop;
