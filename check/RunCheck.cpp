@@ -4,11 +4,13 @@
 #include "check/ProbeSummary.h"
 #include "check/ResultsSink.h"
 #include "http/ProbeEngine.h"
+#include "net/CookieJar.h"
 #include "reader/LinkCollector.h"
 #include "reader/LinkList.h"
 #include "reader/NormaliseAddress.h"
 
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -75,33 +77,43 @@ bool Mark(ResultsSink& sink,
     return true;
 }
 
-// Probes the address rows through the probe engine and marks each as its probe ends. With one
-// job every row is probed in row order; with more, each distinct address is probed once and
-// marks every row that holds it.
+// The document an address names: the address without its #fragment, which no server sees.
+std::string_view DocumentOf(std::string_view address)
+{
+    return address.substr(0, address.find('#'));
+}
+
+// Probes the address rows through the probe engine and marks each as its probe ends; each
+// document is requested once. With one job the rows are marked strictly in row order: a repeat
+// of a document takes its verdict when the pass reaches it. With more, a probe marks every row of
+// its document as soon as it ends.
 void ProbeRows(const RowWriter& writer,
                ResultsSink& sink,
                const CheckOptions& options,
                const std::stop_token& stop,
                CheckOutcome& outcome)
 {
-    const bool shareProbes = options.jobs > 1;
+    struct RowMark
+    {
+        std::size_t row;
+        std::size_t probe; // whose verdict the row takes
+    };
+    const bool inRowOrder = options.jobs <= 1;
     const std::vector<std::string>& rows = writer.Texts();
-    std::vector<std::string> addresses;
-    std::vector<std::vector<std::size_t>> rowsOf;
-    std::unordered_map<std::string_view, std::size_t> indexOf;
+    std::vector<std::string> documents;
+    std::vector<std::vector<RowMark>> marksOf;
+    std::unordered_map<std::string_view, std::size_t> probeOf;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (!writer.IsAddress(row)) {
             continue;
         }
-        if (shareProbes) {
-            const auto [found, added] = indexOf.try_emplace(rows[row], addresses.size());
-            if (!added) {
-                rowsOf[found->second].push_back(row);
-                continue;
-            }
+        const auto [found, added] = probeOf.try_emplace(DocumentOf(rows[row]), documents.size());
+        if (added) {
+            documents.emplace_back(found->first);
+            marksOf.push_back({{row, found->second}});
+        } else {
+            (inRowOrder ? marksOf.back() : marksOf[found->second]).push_back({row, found->second});
         }
-        addresses.push_back(rows[row]);
-        rowsOf.push_back({row});
     }
 
     ProbeOptions probeOptions;
@@ -109,9 +121,20 @@ void ProbeRows(const RowWriter& writer,
     probeOptions.request.bypassCaches = true;
     probeOptions.jobs = options.jobs;
     probeOptions.stopToken = stop;
-    ProbeEngine(probeOptions).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
-        for (const std::size_t row : rowsOf[index]) {
-            if (!Mark(sink, row, result, outcome, stop)) {
+    std::vector<ProbeResult> verdicts(documents.size());
+    ProbeEngine(probeOptions).Run(documents, [&](std::size_t index, const ProbeResult& result) {
+        verdicts[index] = result;
+        for (const RowMark& mark : marksOf[index]) {
+            const ProbeResult& verdict = verdicts[mark.probe];
+            const std::string& text = rows[mark.row];
+            // The fragment stays the row's own: it is no redirect.
+            if (verdict.finalAddress.size() != text.size() && verdict.finalAddress == documents[mark.probe]) {
+                ProbeResult withFragment = verdict;
+                withFragment.finalAddress = text;
+                if (!Mark(sink, mark.row, withFragment, outcome, stop)) {
+                    return;
+                }
+            } else if (!Mark(sink, mark.row, verdict, outcome, stop)) {
                 return;
             }
         }
@@ -128,7 +151,10 @@ void RunCheckSteps(const std::string& typedAddress,
     LinkCollector collector;
     collector.SetUrl(outcome.address);
     collector.stopToken = stop;
-    collector.request = options.request;
+    // One cookie jar for the page and every probe, as one browser visit would have.
+    CheckOptions withCookies = options;
+    withCookies.request.cookies = std::make_shared<CookieJar>();
+    collector.request = withCookies.request;
     LinkList links;
     LinkList images;
 
@@ -163,7 +189,7 @@ void RunCheckSteps(const std::string& typedAddress,
         writer.AppendBlock(kImagesHeading, images);
     }
 
-    ProbeRows(writer, sink, options, stop, outcome);
+    ProbeRows(writer, sink, withCookies, stop, outcome);
 }
 
 } // namespace

@@ -16,6 +16,9 @@ namespace quorvane {
 
 namespace {
 
+// A reused connection that dies within this long of a request was stale in the pool.
+constexpr std::chrono::seconds kStaleConnectionDeath{1};
+
 // Body bytes buffered ahead of the reader before the transfer is paused.
 constexpr std::size_t kMaxPending = std::size_t{1} << 20;
 
@@ -457,10 +460,16 @@ int Transfer::OnPrerequest(void* self, char* primaryIp, char*, int, int)
 {
     auto& transfer = *static_cast<Transfer*>(self);
     // A second send of one request means libcurl re-sends it after its connection died unanswered.
-    // It may, once and on a connection of its own; another pooled one could die the same way.
-    if (++transfer.m_sends > 1) {
-        if (transfer.m_resentFresh || transfer.m_sends > 2) {
-            transfer.Fail("The connection was closed before the server answered");
+    // It may, once and on a connection of its own, when the connection died at once, as one that
+    // the server closed while it lay in the pool does; another pooled one could die the same way.
+    // A server that held the request a while before it closed has answered in its fashion.
+    const auto now = Clock::now();
+    if (++transfer.m_sends == 1) {
+        transfer.m_firstSend = now;
+    } else {
+        if (transfer.m_resentFresh || transfer.m_sends > 2 ||
+            now - transfer.m_firstSend > kStaleConnectionDeath) {
+            transfer.Fail("The server closed the connection without answering");
             return CURL_PREREQFUNC_ABORT;
         }
         if (transfer.m_newConnections == 0) {

@@ -116,6 +116,7 @@ private:
     std::size_t m_rateWindowBytes = 0;
     // Sends of the current hop's request, and new connections it made.
     int m_sends = 0;
+    Clock::time_point m_firstSend;
     int m_newConnections = 0;
     // The request died on a reused connection: it is to be sent once more on a fresh one.
     bool m_resendFresh = false;

@@ -122,22 +122,59 @@ TEST_F(CheckJobTest, NothingIsProbedWhenThereIsNothingToProbe)
     EXPECT_EQ(m_server.Hits("/ok.html"), 0);
 }
 
-TEST_F(CheckJobTest, AddressInBothBlocksIsMarkedInBoth)
+TEST_F(CheckJobTest, EachDocumentIsRequestedOnceAndMarksEveryRowOfIt)
 {
-    m_server.Route("/twice.html", Reply::Html(200, "<a href=\"gone.png\">x</a><img src=\"gone.png\">"));
+    // One document under three rows: in both blocks, and with two fragments.
+    m_server.Route(
+        "/twice.html",
+        Reply::Html(200,
+                    "<a href=\"gone.png\">x</a><a href=\"ok.html#top\">t</a><a href=\"ok.html#end\">e</a>"
+                    "<img src=\"gone.png\">"));
     for (const int jobs : {1, 8}) {
+        SCOPED_TRACE(jobs);
+        const int goneBefore = m_server.Hits("/gone.png");
+        const int okBefore = m_server.Hits("/ok.html");
         RecordingSink sink;
         CheckOptions options;
         options.jobs = jobs;
         const CheckOutcome outcome = RunCheck(Url("/twice.html"), sink, options, {});
         const auto rows = sink.Rows();
-        ASSERT_EQ(rows.size(), 5u);
+        ASSERT_EQ(rows.size(), 7u);
         EXPECT_EQ(rows[1].state, ProbeState::Broken);
-        EXPECT_EQ(rows[4].state, ProbeState::Broken);
+        EXPECT_EQ(rows[2].state, ProbeState::Alive);
+        EXPECT_EQ(rows[3].state, ProbeState::Alive);
+        EXPECT_EQ(rows[6].state, ProbeState::Broken);
         EXPECT_EQ(outcome.brokenCount, 2u);
+        EXPECT_EQ(m_server.Hits("/gone.png") - goneBefore, 1);
+        EXPECT_EQ(m_server.Hits("/ok.html") - okBefore, 1);
+        if (jobs == 1) {
+            // One job marks strictly in row order.
+            const auto calls = sink.Calls();
+            const std::vector<std::string> marks(calls.end() - 4, calls.end());
+            EXPECT_EQ(marks, (std::vector<std::string>{"mark 1", "mark 2", "mark 3", "mark 6"}));
+        }
     }
-    // One probe per row one by one; one per distinct address in parallel.
-    EXPECT_EQ(m_server.Hits("/gone.png"), 3);
+}
+
+TEST_F(CheckJobTest, CookiesOfThePageReachItsProbes)
+{
+    // The page hands out a session cookie; the members' page refuses visitors without it.
+    m_server.Route("/lobby.html", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "session=42; Path=/");
+        response.set_content("<a href=\"members.html\">members</a>", "text/html");
+    });
+    m_server.Route("/members.html", [](const httplib::Request& request, httplib::Response& response) {
+        response.status =
+            request.get_header_value("Cookie").find("session=42") == std::string::npos ? 403 : 200;
+    });
+    for (const int jobs : {1, 8}) {
+        RecordingSink sink;
+        CheckOptions options;
+        options.jobs = jobs;
+        const CheckOutcome outcome = RunCheck(Url("/lobby.html"), sink, options, {});
+        EXPECT_EQ(outcome.brokenCount, 0u);
+        EXPECT_EQ(outcome.probedCount, 1u);
+    }
 }
 
 TEST_F(CheckJobTest, TypedAddressIsNormalised)

@@ -180,6 +180,26 @@ TEST(ProbeEngine, RequestThatDiesOnAReusedConnectionIsSentOnceMoreOnAFreshOne)
     EXPECT_EQ(server.ConnectionCount(), 3);
 }
 
+TEST(ProbeEngine, ServerThatHoldsARequestAndClosesIsNotAskedAgain)
+{
+    // The second request waits 1.5 s for nothing: the server, not a stale pool, ended it.
+    test::ScriptedServer server([](test::ScriptedServer::Connection& connection) {
+        if (connection.ReadRequest().empty()) {
+            return;
+        }
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        if (!connection.ReadRequest().empty()) {
+            (void)connection.Pause(std::chrono::milliseconds(1500));
+        }
+    });
+    const auto results = ProbeAll({server.Url("/a"), server.Url("/held")}, 1);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results.at(0).alive);
+    EXPECT_FALSE(results.at(1).alive);
+    EXPECT_EQ(results.at(1).error, "The server closed the connection without answering");
+    EXPECT_EQ(server.Requests(), 2);
+}
+
 TEST(ProbeEngine, StopEndsTheRunWithoutReportingTheRest)
 {
     // The stop comes from another thread while both stalled probes wait, or from the handler of the
