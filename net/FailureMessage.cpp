@@ -28,6 +28,7 @@ const char* ShortMessage(CURLcode code)
     case CURLE_PARTIAL_FILE:
         return "The connection with the server was terminated abnormally";
     case CURLE_GOT_NOTHING:
+        return "The server closed the connection without answering";
     case CURLE_WEIRD_SERVER_REPLY:
         return "The server returned an invalid or unrecognized response";
     case CURLE_SEND_ERROR:

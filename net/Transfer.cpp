@@ -469,7 +469,7 @@ int Transfer::OnPrerequest(void* self, char* primaryIp, char*, int, int)
     } else {
         if (transfer.m_resentFresh || transfer.m_sends > 2 ||
             now - transfer.m_firstSend > kStaleConnectionDeath) {
-            transfer.Fail("The server closed the connection without answering");
+            transfer.Fail(FailureMessage(CURLE_GOT_NOTHING, nullptr));
             return CURL_PREREQFUNC_ABORT;
         }
         if (transfer.m_newConnections == 0) {
