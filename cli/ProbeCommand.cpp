@@ -43,7 +43,10 @@ int RunProbe(const ProbeArguments& arguments, CommandContext& context)
             }
             context.out << JsonLine(line) << '\n';
         } else {
-            context.out << (result.alive ? "alive " : "broken ") << result.status << ' ' << address;
+            const char* word = result.alive                         ? "alive "
+                               : result.verdict == Verdict::Blocked ? "blocked "
+                                                                    : "broken ";
+            context.out << word << result.status << ' ' << address;
             if (!result.error.empty()) {
                 context.out << " (" << result.error << ')';
             }
