@@ -149,7 +149,7 @@ bool Transfer::StartHop(const std::string& address)
     m_finalAddress = address;
     m_lastActivity = Clock::now();
     m_hopBegun = m_lastActivity;
-    m_rateWindowStart = m_lastActivity;
+    m_rateWindowStart = {};
     m_rateWindowBytes = 0;
     m_sends = 0;
     m_newConnections = 0;
@@ -253,7 +253,9 @@ bool Transfer::CheckLiveness()
         Fail("The server sent nothing for " + DurationText(m_options.idleTimeout));
         return false;
     }
-    if (m_options.minimumRate != 0 && m_connected && now - m_rateWindowStart >= m_options.idleTimeout) {
+    // The stretches run from the body's first byte: before it, the idle limit speaks for a silence.
+    const bool bodyFlows = m_rateWindowStart != Clock::time_point();
+    if (m_options.minimumRate != 0 && bodyFlows && now - m_rateWindowStart >= m_options.idleTimeout) {
         // Each idle-long stretch must bring its share of bytes, so a trickle cannot hold a fetch.
         const auto seconds = std::chrono::duration<double>(now - m_rateWindowStart).count();
         if (static_cast<double>(m_rateWindowBytes) < static_cast<double>(m_options.minimumRate) * seconds) {
@@ -401,6 +403,9 @@ std::size_t Transfer::OnWrite(char* data, std::size_t size, std::size_t count, v
     auto& transfer = *static_cast<Transfer*>(self);
     const std::size_t length = size * count;
     transfer.m_lastActivity = Clock::now();
+    if (transfer.m_rateWindowStart == Clock::time_point()) {
+        transfer.m_rateWindowStart = transfer.m_lastActivity;
+    }
     transfer.m_rateWindowBytes += length;
     if (transfer.m_redirectTo || !transfer.m_keepBody) {
         return length; // the body of a redirect, or of a probe, is never kept
