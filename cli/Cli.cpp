@@ -37,7 +37,8 @@ void AddHelpCommand(CLI::App& app, CommandContext& context)
     help->add_option("COMMAND", *command, "The command to show the help of");
     help->callback([&app, command, &context] {
         if (command->empty()) {
-            context.out << app.help();
+            // app.help() would show the help of the command running, which is this one.
+            context.out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
             return;
         }
         // "help help" is as valid as any other command's help.
