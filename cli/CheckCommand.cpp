@@ -1,10 +1,13 @@
 #include "check/RunCheck.h"
+#include "cli/CheckSummary.h"
 #include "cli/Cli.h"
 #include "cli/CollectingSink.h"
 #include "cli/CommandContext.h"
 #include "cli/CommonOptions.h"
+#include "cli/Report.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,7 +18,7 @@ namespace {
 
 struct CheckArguments
 {
-    std::string format = "text";
+    ReportSettings report;
     int jobs = 16;
     double timeoutSeconds = 0;
     bool quiet = false;
@@ -27,18 +30,29 @@ int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
     CheckOptions options;
     options.jobs = arguments.jobs;
     options.request = RequestOptionsFor(arguments.timeoutSeconds);
-    CollectingSink sink(context.errIsTerminal && !arguments.quiet ? &context.err : nullptr);
+    const bool watched = context.errIsTerminal && !arguments.quiet;
+    CollectingSink sink(watched ? &context.err : nullptr);
+    const auto started = std::chrono::steady_clock::now();
     const CheckOutcome outcome = RunCheck(arguments.address, sink, options, context.stop);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     sink.EndProgress();
     if (outcome.stopped) {
         return kExitInterrupted;
     }
-    if (arguments.format == "json") {
-        CollectingSink::PrintJson(context.out, outcome.address, sink.Rows());
-    } else {
-        CollectingSink::PrintText(context.out, sink.Rows());
+    const bool toTerminal = arguments.report.output.empty() && context.outIsTerminal;
+    const CheckReport report{outcome.address, sink.Rows(), elapsed.count(), toTerminal && !context.noColour};
+    const bool written = EmitReport(arguments.report, report, context);
+    // The summary is for the person watching, after the report so that it stays in view.
+    if (watched && outcome.fetched) {
+        context.err << SummaryLine(TallyStates(sink.Rows()), elapsed.count(), !context.noColour) << '\n';
     }
-    return outcome.fetched && outcome.brokenCount == 0 ? 0 : 1;
+    if (!written) {
+        return kExitCannotWrite;
+    }
+    if (!outcome.fetched) {
+        return kExitNotFetched;
+    }
+    return outcome.brokenCount == 0 ? kExitOk : kExitFailed;
 }
 
 } // namespace
@@ -48,7 +62,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
     auto arguments = std::make_shared<CheckArguments>();
     CLI::App* check =
         app.add_subcommand("check", "Check a page: list its links and images and mark the broken ones");
-    AddFormatOption(*check, arguments->format);
+    AddReportOptions(*check, arguments->report);
     check->add_option("--jobs", arguments->jobs, "Probes in flight at once; 1 probes in list order")
         ->check(CLI::Range(1, 256));
     AddTimeoutOption(*check, arguments->timeoutSeconds);

@@ -4,42 +4,97 @@
 #include "net/Version.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <ostream>
 
 namespace quorvane::cli {
+
+namespace {
+
+// Prints the usage hint after every message about bad usage.
+int UsageError(std::ostream& err, const std::string& message)
+{
+    err << "quorvane-cli: " << message << "\n"
+        << "Run 'quorvane-cli --help' for usage.\n";
+    return kExitUsage;
+}
+
+} // namespace
+
+CLI::App* FindCommand(const CLI::App& app, const std::string& name)
+{
+    try {
+        return app.get_subcommand(name);
+    } catch (const CLI::OptionNotFound&) {
+        return nullptr;
+    }
+}
+
+void AddHelpCommand(CLI::App& app, CommandContext& context)
+{
+    auto command = std::make_shared<std::string>();
+    CLI::App* help = app.add_subcommand("help", "Show the help of quorvane-cli or of one command");
+    help->add_option("COMMAND", *command, "The command to show the help of");
+    help->callback([&app, command, &context] {
+        if (command->empty()) {
+            // app.help() would show the help of the command running, which is this one.
+            context.out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+            return;
+        }
+        // "help help" is as valid as any other command's help.
+        const CLI::App* found = FindCommand(app, *command);
+        if (found == nullptr) {
+            context.exitStatus = UsageError(context.err, "unknown command '" + *command + "'");
+            return;
+        }
+        context.out << found->help(app.get_name());
+    });
+}
+
+std::unique_ptr<CLI::App> MakeCliApp(CommandContext& context)
+{
+    auto app =
+        std::make_unique<CLI::App>("Quorvane checks the links and images of a web page.", "quorvane-cli");
+    app->set_version_flag("--version", std::string("quorvane-cli ") + kVersionShort);
+    app->require_subcommand(1);
+    app->fallthrough(false);
+    AddProbeCommand(*app, context);
+    AddCheckCommand(*app, context);
+    AddLinksCommand(*app, context);
+    AddHelpCommand(*app, context);
+    return app;
+}
 
 int RunCli(int argc,
            const char* const* argv,
            std::ostream& out,
            std::ostream& err,
            std::stop_token stop,
-           bool errIsTerminal)
+           bool errIsTerminal,
+           bool outIsTerminal)
 {
-    CLI::App app("Quorvane checks the links and images of a web page.", "quorvane-cli");
-    app.set_version_flag("--version", std::string("quorvane-cli ") + kVersionShort);
-    app.require_subcommand(1);
-    app.fallthrough(false);
-
-    CommandContext context{out, err, std::move(stop), errIsTerminal};
-    AddProbeCommand(app, context);
-    AddCheckCommand(app, context);
-    AddLinksCommand(app, context);
-
+    // Any value of NO_COLOR, even an empty one, turns colours off.
+    CommandContext context{
+        out, err, std::move(stop), errIsTerminal, outIsTerminal, std::getenv("NO_COLOR") != nullptr};
+    const std::unique_ptr<CLI::App> app = MakeCliApp(context);
     try {
-        app.parse(argc, argv);
+        app->parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        out << app.help();
+        out << app->help();
         return kExitOk;
     } catch (const CLI::CallForAllHelp&) {
-        out << app.help("", CLI::AppFormatMode::All);
+        out << app->help("", CLI::AppFormatMode::All);
         return kExitOk;
     } catch (const CLI::CallForVersion&) {
-        out << app.version() << '\n';
+        out << app->version() << '\n';
         return kExitOk;
     } catch (const CLI::ParseError& error) {
-        err << "quorvane-cli: " << error.what() << "\n"
-            << "Run 'quorvane-cli --help' for usage.\n";
-        return kExitUsage;
+        // CLI11 would ask for a subcommand, or call the word unexpected; a person typed a command
+        // that does not exist.
+        if (argc >= 2 && argv[1][0] != '-' && argv[1][0] != '\0' && FindCommand(*app, argv[1]) == nullptr) {
+            return UsageError(err, std::string("unknown command '") + argv[1] + "'");
+        }
+        return UsageError(err, error.what());
     }
     return context.exitStatus;
 }

@@ -7,19 +7,27 @@ namespace quorvane::cli {
 
 // Exit statuses of quorvane-cli.
 inline constexpr int kExitOk = 0;
+// Something checked is broken (or, for probe, not alive).
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
-// Stopped by Ctrl-C, as shells report SIGINT.
+// The page to read could not be fetched, so nothing is known about its links.
+inline constexpr int kExitNotFetched = 3;
+// The report could not be written (--output, or a closed standard output).
+inline constexpr int kExitCannotWrite = 4;
+// Stopped by Ctrl-C or by SIGTERM, as shells report those signals.
 inline constexpr int kExitInterrupted = 130;
+inline constexpr int kExitTerminated = 143;
 
 // Runs quorvane-cli with its arguments (argv[0] is the program name) and returns the exit status.
 // Output goes to `out`, messages and usage to `err`; `stop` ends a running command early;
-// `errIsTerminal` tells whether `err` is a terminal, where progress lines are shown.
+// `errIsTerminal` tells whether `err` is a terminal, where progress and the summary are shown;
+// `outIsTerminal` whether `out` is one, where the text output is coloured.
 [[nodiscard]] int RunCli(int argc,
                          const char* const* argv,
                          std::ostream& out,
                          std::ostream& err,
                          std::stop_token stop = {},
-                         bool errIsTerminal = false);
+                         bool errIsTerminal = false,
+                         bool outIsTerminal = false);
 
 } // namespace quorvane::cli

@@ -12,7 +12,7 @@
 
 namespace quorvane::cli {
 
-// Collects a check's rows for printing at the end, and shows a progress line on a terminal while
+// Collects a check's rows for the report at the end, and shows a progress line on a terminal while
 // the probes run. Called on the check's thread only.
 class CollectingSink : public ResultsSink
 {
@@ -35,11 +35,6 @@ public:
     [[nodiscard]] const std::vector<Row>& Rows() const { return m_rows; }
     // Clears the progress line, if one is shown.
     void EndProgress();
-
-    // One row as text: its state, a tab, and its text.
-    static void PrintText(std::ostream& out, const std::vector<Row>& rows);
-    // The whole list as one JSON object on one line.
-    static void PrintJson(std::ostream& out, const std::string& address, const std::vector<Row>& rows);
 
 private:
     std::ostream* m_progress;

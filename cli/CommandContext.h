@@ -1,7 +1,9 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <stop_token>
+#include <string>
 
 namespace CLI {
 class App;
@@ -15,8 +17,12 @@ struct CommandContext
     std::ostream& out;
     std::ostream& err;
     std::stop_token stop;
-    // A progress line is shown only where a person watches.
+    // A progress line and the summary are shown only where a person watches.
     bool errIsTerminal = false;
+    // Colours go only to a terminal...
+    bool outIsTerminal = false;
+    // ...and never when NO_COLOR is set.
+    bool noColour = false;
     int exitStatus = 0;
 };
 
@@ -24,5 +30,13 @@ struct CommandContext
 void AddProbeCommand(CLI::App& app, CommandContext& context);
 void AddCheckCommand(CLI::App& app, CommandContext& context);
 void AddLinksCommand(CLI::App& app, CommandContext& context);
+void AddHelpCommand(CLI::App& app, CommandContext& context);
+
+// The whole command line with every command and option, not yet parsed: what RunCli runs, and
+// what the man page and the shell completions are written from.
+[[nodiscard]] std::unique_ptr<CLI::App> MakeCliApp(CommandContext& context);
+
+// The command of that name, or null.
+[[nodiscard]] CLI::App* FindCommand(const CLI::App& app, const std::string& name);
 
 } // namespace quorvane::cli

@@ -1,5 +1,6 @@
 #include "cli/CommonOptions.h"
 
+#include "cli/OptionChecks.h"
 #include "net/Trim.h"
 
 #include <CLI/CLI.hpp>
@@ -14,7 +15,7 @@ void AddFormatOption(CLI::App& command, std::string& format)
 void AddTimeoutOption(CLI::App& command, double& seconds)
 {
     command.add_option("--timeout", seconds, "Seconds to wait for a connection or for data")
-        ->check(CLI::PositiveNumber);
+        ->check(PositiveSeconds());
 }
 
 void AddPageAddressArgument(CLI::App& command, std::string& address, const std::string& description)

@@ -60,7 +60,7 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
     context.out.flush();
     if (!fetched) {
         context.err << "quorvane-cli: cannot fetch " << address << ": " << error << '\n';
-        return kExitFailed;
+        return kExitNotFetched;
     }
     return kExitOk;
 }

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "net/CurlGlobal.h"
 
+#include <atomic>
 #include <csignal>
 #include <iostream>
 #include <pthread.h>
@@ -10,9 +11,9 @@
 
 namespace {
 
-// Turns Ctrl-C into a stop request. The signals are blocked in every thread and taken here with
-// sigwait, so no signal handler has to touch the stop state. SIGUSR1 only wakes the watcher
-// when the program ends.
+// Turns Ctrl-C and SIGTERM into a stop request, and remembers which came. The signals are blocked in every
+// thread and taken here with sigwait, so no signal handler has to touch the stop state. SIGUSR1 only wakes
+// the watcher when the program ends.
 class InterruptWatcher
 {
 public:
@@ -26,6 +27,7 @@ public:
         m_thread = std::jthread([this, &stop] {
             int signal = 0;
             if (sigwait(&m_signals, &signal) == 0 && signal != SIGUSR1) {
+                m_signal = signal;
                 stop.request_stop();
             }
         });
@@ -35,8 +37,16 @@ public:
     InterruptWatcher(const InterruptWatcher&) = delete;
     InterruptWatcher& operator=(const InterruptWatcher&) = delete;
 
+    // The exit status a shell expects after the signal that stopped the program.
+    [[nodiscard]] int ExitStatus() const
+    {
+        return m_signal == SIGTERM ? quorvane::cli::kExitTerminated : quorvane::cli::kExitInterrupted;
+    }
+
 private:
     sigset_t m_signals{};
+    // Written before the stop is requested, read after it is seen.
+    std::atomic<int> m_signal{0};
     std::jthread m_thread;
 };
 
@@ -51,7 +61,12 @@ int main(int argc, char** argv)
     }
     std::stop_source stop;
     const InterruptWatcher watcher(stop);
-    const int status =
-        quorvane::cli::RunCli(argc, argv, std::cout, std::cerr, stop.get_token(), isatty(STDERR_FILENO) == 1);
-    return stop.stop_requested() ? quorvane::cli::kExitInterrupted : status;
+    const int status = quorvane::cli::RunCli(argc,
+                                             argv,
+                                             std::cout,
+                                             std::cerr,
+                                             stop.get_token(),
+                                             isatty(STDERR_FILENO) == 1,
+                                             isatty(STDOUT_FILENO) == 1);
+    return stop.stop_requested() ? watcher.ExitStatus() : status;
 }

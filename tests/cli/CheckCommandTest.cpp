@@ -78,14 +78,14 @@ TEST_F(CheckCommandTest, PageThatCannotBeFetchedFailsAndSaysWhy)
 {
     const test::CliRun json =
         test::RunInProcess({"check", "--format", "json", m_server.Url("/missing.html")});
-    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.status, kExitNotFetched);
     EXPECT_EQ(json.out,
               "{\"address\":\"" + m_server.Url("/missing.html") +
                   "\",\"rows\":[{\"text\":\"Unable to Get Links at URL...\",\"image\":3,\"kind\":\"failure\","
                   "\"status\":404,\"reason\":\"404 Not Found\"}]}\n");
     const std::string refused = quorvane::test::RefusedUrl("/");
     const test::CliRun text = test::RunInProcess({"check", refused});
-    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.status, kExitNotFetched);
     EXPECT_EQ(
         text.out,
         "failure\tUnable to Get Links at URL...\tA connection with the server could not be established\n");
@@ -95,7 +95,7 @@ TEST_F(CheckCommandTest, BadUsageAndStop)
 {
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"check"},
                                                                        {"check", "--jobs", "0", "x"},
-                                                                       {"check", "--format", "csv", "x"},
+                                                                       {"check", "--format", "yaml", "x"},
                                                                        {"check", "a", "b"},
                                                                        {"check", " \t"}}) {
         EXPECT_EQ(test::RunInProcess(arguments).status, 2);

@@ -61,25 +61,25 @@ TEST(LinksCommand, JsonIsOneObjectWithTheFinalAddress)
                   "\"],\"images\":[\"" + server.Url("/docs/caf%C3%A9.gif") + "\"]}\n");
 }
 
-TEST(LinksCommand, UnfetchedPageExitsWithOneAndTellsWhy)
+TEST(LinksCommand, UnfetchedPageExitsWithThreeAndTellsWhy)
 {
     LoopbackServer server;
     server.Route("/missing", Reply::Html(404, "<a href=\"x.html\">"));
     const std::string missing = server.Url("/missing");
     const CliRun text = test::RunInProcess({"links", missing});
-    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.status, kExitNotFetched);
     EXPECT_EQ(text.out, "");
     EXPECT_EQ(text.err, "quorvane-cli: cannot fetch " + missing + ": 404 Not Found\n");
 
     const CliRun json = test::RunInProcess({"links", "--format", "json", missing});
-    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.status, kExitNotFetched);
     EXPECT_EQ(json.out,
               "{\"address\":\"" + missing + "\",\"finalAddress\":\"" + missing +
                   "\",\"fetched\":false,\"error\":\"404 Not Found\",\"links\":[],\"images\":[]}\n");
 
     const std::string refused = quorvane::test::RefusedUrl("/");
     const CliRun down = test::RunInProcess({"links", refused});
-    EXPECT_EQ(down.status, 1);
+    EXPECT_EQ(down.status, kExitNotFetched);
     EXPECT_EQ(down.err,
               "quorvane-cli: cannot fetch " + refused +
                   ": A connection with the server could not be established\n");
@@ -120,7 +120,7 @@ TEST(LinksCommand, BuiltProgramExitsWithTheOutcome)
     LoopbackServer server;
     server.Route("/ok", Reply::Html(200, "<a href=\"x\">"));
     EXPECT_EQ(test::RunBuiltProgram("links " + server.Url("/ok")), 0);
-    EXPECT_EQ(test::RunBuiltProgram("links " + server.Url("/missing")), 1);
+    EXPECT_EQ(test::RunBuiltProgram("links " + server.Url("/missing")), kExitNotFetched);
     EXPECT_EQ(test::RunBuiltProgram("links"), 2);
 }
 

@@ -1,0 +1,137 @@
+#include "cli/Report.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace quorvane::cli {
+
+namespace {
+
+// Length of the UTF-8 sequence at the start of `text` when it is well formed and encodes a
+// character XML 1.0 allows; 0 otherwise.
+std::size_t AllowedSequence(std::string_view text)
+{
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
+    }
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t at = 1; at < length; ++at) {
+        if ((byte(at) & 0xC0u) != 0x80u) {
+            return 0;
+        }
+        code = (code << 6) | (byte(at) & 0x3Fu);
+    }
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    const bool allowed = code >= smallest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
+                         code != 0xFFFE && code != 0xFFFF;
+    return allowed ? length : 0;
+}
+
+// Text fit for an attribute value or element content. Bytes XML 1.0 forbids (control characters,
+// broken UTF-8) are dropped, since no escape can carry them; line breaks and tabs are written as
+// references so that attribute values keep them.
+std::string Escaped(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = AllowedSequence(text);
+        if (length == 0) {
+            text.remove_prefix(1);
+            continue;
+        }
+        switch (text.front()) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        case '\t':
+            escaped += "&#9;";
+            break;
+        case '\n':
+            escaped += "&#10;";
+            break;
+        case '\r':
+            escaped += "&#13;";
+            break;
+        default:
+            escaped.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    return escaped;
+}
+
+} // namespace
+
+// One test suite for the page with a test case per address: a broken address is a failed test,
+// a blocked or excluded one a skipped test, so that CI shows broken links as failed tests.
+void WriteJunitReport(std::ostream& out, const CheckReport& report)
+{
+    const std::vector<ReportEntry> entries = ReportEntries(report);
+    std::size_t failures = 0;
+    std::size_t skipped = 0;
+    for (const ReportEntry& entry : entries) {
+        failures += entry.failed ? 1 : 0;
+        skipped += entry.skipped ? 1 : 0;
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", report.seconds);
+    const std::string counts = "tests=\"" + std::to_string(entries.size()) + "\" failures=\"" +
+                               std::to_string(failures) + "\" errors=\"0\" skipped=\"" +
+                               std::to_string(skipped) + "\" time=\"" + seconds + "\"";
+    const std::string suite = Escaped(report.address);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<testsuites name=\"quorvane-cli check\" " << counts << ">\n"
+        << "  <testsuite name=\"" << suite << "\" " << counts << ">\n";
+    for (const ReportEntry& entry : entries) {
+        out << "    <testcase name=\"" << Escaped(entry.address) << "\" classname=\"" << Escaped(entry.list)
+            << "\" time=\"0\"";
+        std::string detail = entry.reason;
+        if (!entry.finalAddress.empty()) {
+            detail += " → " + std::string(entry.finalAddress);
+        }
+        if (entry.failed) {
+            out << ">\n      <failure message=\"" << Escaped(entry.reason) << "\" type=\"" << entry.state
+                << "\">" << Escaped(detail) << "</failure>\n    </testcase>\n";
+        } else if (entry.skipped) {
+            out << ">\n      <skipped message=\"" << Escaped(std::string(entry.state) + ": " + detail)
+                << "\"/>\n"
+                << "    </testcase>\n";
+        } else {
+            out << "/>\n";
+        }
+    }
+    out << "  </testsuite>\n</testsuites>\n";
+}
+
+} // namespace quorvane::cli

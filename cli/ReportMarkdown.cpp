@@ -1,0 +1,51 @@
+#include "cli/Report.h"
+
+#include <ostream>
+
+namespace quorvane::cli {
+
+namespace {
+
+// A cell's text that cannot end the cell or the row early, nor become a tag: a backslash, `|`
+// and `<` are escaped, and a line break becomes <br>.
+void WriteCell(std::ostream& out, std::string_view text)
+{
+    out << ' ';
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\\' || c == '|') {
+            out << '\\' << c;
+        } else if (c == '<') {
+            out << "&lt;";
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+                ++at;
+            }
+            out << "<br>";
+        } else {
+            out << c;
+        }
+    }
+    out << " |";
+}
+
+} // namespace
+
+// One table with a row per address.
+void WriteMarkdownReport(std::ostream& out, const CheckReport& report)
+{
+    out << "| Address | List | State | Status | Reason | Final address |\n"
+        << "| --- | --- | --- | --- | --- | --- |\n";
+    for (const ReportEntry& entry : ReportEntries(report)) {
+        out << '|';
+        WriteCell(out, entry.address);
+        WriteCell(out, entry.list);
+        WriteCell(out, entry.state);
+        WriteCell(out, std::to_string(entry.status));
+        WriteCell(out, entry.reason);
+        WriteCell(out, entry.finalAddress);
+        out << '\n';
+    }
+}
+
+} // namespace quorvane::cli
