@@ -66,7 +66,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
     check->add_option("--jobs", arguments->jobs, "Probes in flight at once; 1 probes in list order")
         ->check(CLI::Range(1, 256));
     AddTimeoutOption(*check, arguments->timeoutSeconds);
-    check->add_flag("--quiet", arguments->quiet, "No progress line while probing");
+    check->add_flag("--quiet", arguments->quiet, "No progress line or summary");
     AddPageAddressArgument(*check, arguments->address, "Address of the page to check");
     check->callback([arguments, &context] { context.exitStatus = RunCheckCommand(*arguments, context); });
 }
