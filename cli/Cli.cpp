@@ -13,14 +13,15 @@ int RunCli(int argc,
            std::ostream& out,
            std::ostream& err,
            std::stop_token stop,
-           bool errIsTerminal)
+           bool errIsTerminal,
+           std::istream* in)
 {
     CLI::App app("Quorvane checks the links and images of a web page.", "quorvane-cli");
     app.set_version_flag("--version", std::string("quorvane-cli ") + kVersionShort);
     app.require_subcommand(1);
     app.fallthrough(false);
 
-    CommandContext context{out, err, std::move(stop), errIsTerminal};
+    CommandContext context{out, err, std::move(stop), errIsTerminal, in};
     AddProbeCommand(app, context);
     AddCheckCommand(app, context);
     AddLinksCommand(app, context);

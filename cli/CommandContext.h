@@ -9,7 +9,8 @@ class App;
 
 namespace quorvane::cli {
 
-// What every subcommand gets: where to write, when to stop, and where to leave its exit status.
+// What every subcommand gets: where to read and write, when to stop, and where to leave its exit
+// status.
 struct CommandContext
 {
     std::ostream& out;
@@ -17,6 +18,8 @@ struct CommandContext
     std::stop_token stop;
     // A progress line is shown only where a person watches.
     bool errIsTerminal = false;
+    // Standard input, for "probe -"; null reads as empty.
+    std::istream* in = nullptr;
     int exitStatus = 0;
 };
 

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     }
     std::stop_source stop;
     const InterruptWatcher watcher(stop);
-    const int status =
-        quorvane::cli::RunCli(argc, argv, std::cout, std::cerr, stop.get_token(), isatty(STDERR_FILENO) == 1);
+    const int status = quorvane::cli::RunCli(
+        argc, argv, std::cout, std::cerr, stop.get_token(), isatty(STDERR_FILENO) == 1, &std::cin);
     return stop.stop_requested() ? quorvane::cli::kExitInterrupted : status;
 }

@@ -18,8 +18,10 @@ struct CliRun
     std::string err;
 };
 
-// Runs the command line in this process with the given arguments (without the program name).
-inline CliRun RunInProcess(std::vector<std::string> arguments, std::stop_token stop = {})
+// Runs the command line in this process with the given arguments (without the program name) and
+// `input` as its standard input.
+inline CliRun
+RunInProcess(std::vector<std::string> arguments, std::stop_token stop = {}, std::string input = {})
 {
     arguments.insert(arguments.begin(), "quorvane-cli");
     std::vector<const char*> argv;
@@ -28,7 +30,9 @@ inline CliRun RunInProcess(std::vector<std::string> arguments, std::stop_token s
     }
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err, std::move(stop));
+    std::istringstream in(std::move(input));
+    const int status =
+        RunCli(static_cast<int>(argv.size()), argv.data(), out, err, std::move(stop), false, &in);
     return {status, out.str(), err.str()};
 }
 
