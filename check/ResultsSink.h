@@ -19,9 +19,9 @@ public:
     virtual void RemoveAllRows() = 0;
     // Appends a row; an address row starts Pending.
     virtual void AppendRow(const std::string& text, RowKind kind) = 0;
-    // The probe of address row `row` has ended in `state` (Alive, Broken or Blocked); `probe` tells
-    // why (status, failure message, final address). The failure row is given Broken and why the
-    // page could not be fetched.
+    // The probe of address row `row` has ended in `state` (Alive, Broken or Blocked), or the row is
+    // not requested (Excluded); `probe` tells why (status, failure message, final address). The
+    // failure row is given Broken and why the page could not be fetched.
     virtual void SetRowState(std::size_t row, ProbeState state, const ProbeResult& probe) = 0;
 
     // Brackets the fetch and scan of the page, while the program is busy.

@@ -22,6 +22,8 @@ enum class ProbeState
     Broken,
     // The server refused the automated request; the address may well be fine.
     Blocked,
+    // A filter of the check kept the address from being requested.
+    Excluded,
 };
 
 // The names the command line gives kinds and states, in its text and JSON output.
@@ -53,6 +55,8 @@ enum class ProbeState
         return "broken";
     case ProbeState::Blocked:
         return "blocked";
+    case ProbeState::Excluded:
+        return "excluded";
     }
     return "";
 }

@@ -103,8 +103,16 @@ void ProbeRows(const RowWriter& writer,
     std::vector<std::string> documents;
     std::vector<std::vector<RowMark>> marksOf;
     std::unordered_map<std::string_view, std::size_t> probeOf;
+    ProbeResult notRequested;
+    notRequested.error = "Not requested: a filter of the check excludes the address";
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (!writer.IsAddress(row)) {
+            continue;
+        }
+        if (!options.filter.Admits(rows[row])) {
+            // Marked before any probe ends, since nothing is waited for.
+            sink.SetRowState(row, ProbeState::Excluded, notRequested);
+            ++outcome.excludedCount;
             continue;
         }
         const auto [found, added] = probeOf.try_emplace(DocumentOf(rows[row]), documents.size());
@@ -121,6 +129,7 @@ void ProbeRows(const RowWriter& writer,
     probeOptions.request.bypassCaches = true;
     probeOptions.jobs = options.jobs;
     probeOptions.stopToken = stop;
+    probeOptions.policy = options.probing;
     std::vector<ProbeResult> verdicts(documents.size());
     ProbeEngine(probeOptions).Run(documents, [&](std::size_t index, const ProbeResult& result) {
         verdicts[index] = result;

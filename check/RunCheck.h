@@ -1,5 +1,7 @@
 #pragma once
 
+#include "check/AddressFilter.h"
+#include "http/ProbeEngine.h"
 #include "net/RequestOptions.h"
 
 #include <cstddef>
@@ -17,6 +19,10 @@ struct CheckOptions
     int jobs = 1;
     // How the page and every address are requested.
     RequestOptions request;
+    // How probes judge, repeat and pace themselves (jobs, request and stop come from the check).
+    ProbePolicy probing;
+    // The address rows to request; the others are marked Excluded.
+    AddressFilter filter;
 };
 
 // What a finished check tells its caller besides the rows.
@@ -29,10 +35,13 @@ struct CheckOutcome
     std::size_t probedCount = 0;
     std::size_t brokenCount = 0;
     std::size_t blockedCount = 0;
+    // Address rows that a filter kept from being requested.
+    std::size_t excludedCount = 0;
 };
 
 // Runs one check of a typed address on the calling thread: fetches and scans the page, writes
-// the results list through the sink, then probes every address row and marks the broken ones.
+// the results list through the sink, marks the address rows that the filter keeps out, then probes
+// every other address row and marks each.
 // Returns when done or soon after `stop` is requested; after it returns it never touches the sink.
 CheckOutcome RunCheck(const std::string& typedAddress,
                       ResultsSink& sink,

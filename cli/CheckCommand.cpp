@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace quorvane::cli {
 
@@ -23,13 +24,30 @@ struct CheckArguments
     double timeoutSeconds = 0;
     bool quiet = false;
     std::string address;
+    RequestArguments request;
+    std::vector<std::string> include;
+    std::vector<std::string> exclude;
 };
+
+// Checks a filter pattern as it is parsed, so that a bad one is a usage error.
+std::string PatternError(const std::string& pattern)
+{
+    AddressFilter filter;
+    return filter.Exclude(pattern) ? std::string() : filter.ErrorText();
+}
 
 int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
 {
     CheckOptions options;
     options.jobs = arguments.jobs;
     options.request = RequestOptionsFor(arguments.timeoutSeconds);
+    ApplyRequestArguments(arguments.request, options.request, options.probing, context.err);
+    for (const std::string& pattern : arguments.include) {
+        (void)options.filter.Include(pattern); // checked as parsed
+    }
+    for (const std::string& pattern : arguments.exclude) {
+        (void)options.filter.Exclude(pattern);
+    }
     const bool watched = context.errIsTerminal && !arguments.quiet;
     CollectingSink sink(watched ? &context.err : nullptr);
     const auto started = std::chrono::steady_clock::now();
@@ -67,6 +85,15 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
         ->check(CLI::Range(1, 256));
     AddTimeoutOption(*check, arguments->timeoutSeconds);
     check->add_flag("--quiet", arguments->quiet, "No progress line or summary");
+    AddRequestOptions(*check, arguments->request);
+    check->add_option("--include", arguments->include, "Request only addresses that this RE2 pattern matches")
+        ->allow_extra_args(false)
+        ->check(PatternError);
+    check
+        ->add_option(
+            "--exclude", arguments->exclude, "Do not request addresses that this RE2 pattern matches")
+        ->allow_extra_args(false)
+        ->check(PatternError);
     AddPageAddressArgument(*check, arguments->address, "Address of the page to check");
     check->callback([arguments, &context] { context.exitStatus = RunCheckCommand(*arguments, context); });
 }

@@ -19,6 +19,8 @@ std::string_view ColourOf(ProbeState state)
         return "\x1b[31m";
     case ProbeState::Blocked:
         return "\x1b[33m";
+    case ProbeState::Excluded:
+        return "\x1b[2m";
     }
     return "";
 }
@@ -33,8 +35,7 @@ StateTally TallyStates(std::span<const CollectingSink::Row> rows)
             continue;
         }
         ++tally.addresses;
-        // No default: a new state must be counted here. Rows that a filter leaves out
-        // (ProbeState::Excluded) go to tally.excluded once the state exists.
+        // No default: a new state must be counted here.
         switch (row.state) {
         case ProbeState::Pending:
             break;
@@ -46,6 +47,9 @@ StateTally TallyStates(std::span<const CollectingSink::Row> rows)
             break;
         case ProbeState::Blocked:
             ++tally.blocked;
+            break;
+        case ProbeState::Excluded:
+            ++tally.excluded;
             break;
         }
     }
@@ -81,8 +85,7 @@ std::string SummaryLine(const StateTally& tally, double seconds, bool colour)
     return WithThousands(tally.addresses) + (tally.addresses == 1 ? " address: " : " addresses: ") +
            part(tally.ok, "ok", ProbeState::Alive) + ", " + part(tally.broken, "broken", ProbeState::Broken) +
            ", " + part(tally.blocked, "blocked", ProbeState::Blocked) + ", " +
-           // ProbeState::Excluded's colour, once filters give rows that state.
-           part(tally.excluded, "excluded", ProbeState::Pending) + " in " + time;
+           part(tally.excluded, "excluded", ProbeState::Excluded) + " in " + time;
 }
 
 } // namespace quorvane::cli

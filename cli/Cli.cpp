@@ -71,11 +71,12 @@ int RunCli(int argc,
            std::ostream& err,
            std::stop_token stop,
            bool errIsTerminal,
-           bool outIsTerminal)
+           bool outIsTerminal,
+           std::istream* in)
 {
     // Any value of NO_COLOR, even an empty one, turns colours off.
     CommandContext context{
-        out, err, std::move(stop), errIsTerminal, outIsTerminal, std::getenv("NO_COLOR") != nullptr};
+        out, err, std::move(stop), errIsTerminal, outIsTerminal, std::getenv("NO_COLOR") != nullptr, in};
     const std::unique_ptr<CLI::App> app = MakeCliApp(context);
     try {
         app->parse(argc, argv);

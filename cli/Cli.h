@@ -22,12 +22,14 @@ inline constexpr int kExitTerminated = 143;
 // Output goes to `out`, messages and usage to `err`; `stop` ends a running command early;
 // `errIsTerminal` tells whether `err` is a terminal, where progress and the summary are shown;
 // `outIsTerminal` whether `out` is one, where the text output is coloured.
+// `in` is standard input (null reads as empty).
 [[nodiscard]] int RunCli(int argc,
                          const char* const* argv,
                          std::ostream& out,
                          std::ostream& err,
                          std::stop_token stop = {},
                          bool errIsTerminal = false,
-                         bool outIsTerminal = false);
+                         bool outIsTerminal = false,
+                         std::istream* in = nullptr);
 
 } // namespace quorvane::cli

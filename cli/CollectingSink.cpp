@@ -32,6 +32,11 @@ void CollectingSink::SetRowState(std::size_t row, ProbeState state, const ProbeR
     if (m_rows[row].kind != RowKind::Address) {
         return;
     }
+    if (state == ProbeState::Excluded) {
+        // Left out by a filter: nothing to wait for.
+        --m_addressRows;
+        return;
+    }
     ++m_probed;
     if (state == ProbeState::Broken) {
         ++m_broken;

@@ -11,7 +11,8 @@ class App;
 
 namespace quorvane::cli {
 
-// What every subcommand gets: where to write, when to stop, and where to leave its exit status.
+// What every subcommand gets: where to read and write, when to stop, and where to leave its exit
+// status.
 struct CommandContext
 {
     std::ostream& out;
@@ -23,6 +24,8 @@ struct CommandContext
     bool outIsTerminal = false;
     // ...and never when NO_COLOR is set.
     bool noColour = false;
+    // Standard input, for "probe -"; null reads as empty.
+    std::istream* in = nullptr;
     int exitStatus = 0;
 };
 

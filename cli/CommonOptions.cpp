@@ -4,8 +4,31 @@
 #include "net/Trim.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <ostream>
 
 namespace quorvane::cli {
+
+namespace {
+
+// A status code of an --accept list: three digits, from 100 to 999.
+std::optional<unsigned> ParseStatus(std::string_view text)
+{
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 100 || value > 999) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::chrono::milliseconds Milliseconds(double seconds)
+{
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+} // namespace
 
 void AddFormatOption(CLI::App& command, std::string& format)
 {
@@ -35,6 +58,105 @@ RequestOptions RequestOptionsFor(double timeoutSeconds)
         options.deadline = timeout;
     }
     return options;
+}
+
+void AddRequestOptions(CLI::App& command, RequestArguments& arguments)
+{
+    command
+        .add_option("--header", arguments.headers, "Send this header with every request, as 'Name: value'")
+        // One value per --header, so that the address after it is not taken for a second one.
+        ->allow_extra_args(false)
+        ->check([](const std::string& value) {
+            return IsHeaderLine(value) ? std::string()
+                                       : "\"" + value + "\" is not a header: expected 'Name: value'";
+        });
+    command.add_option("--user-agent", arguments.userAgent, "Identify requests with this text")
+        ->check([](const std::string& value) {
+            return IsHeaderLine("User-Agent: " + value) ? std::string()
+                                                        : std::string("expected printable text");
+        });
+    command.add_flag("--insecure", arguments.insecure, "Do not verify TLS certificates");
+    command
+        .add_option("--max-redirects", arguments.maxRedirects, "Redirects to follow, at most (default 10)")
+        ->check(CLI::Range(0, 100));
+    command
+        .add_option("--accept",
+                    arguments.accept,
+                    "Statuses that count as alive, such as 200..299,403 (default: below 400)")
+        ->check([](const std::string& value) {
+            std::string error;
+            return ParseStatusList(value, error) ? std::string() : error;
+        });
+    command
+        .add_option("--retries",
+                    arguments.retries,
+                    "Ask again up to N times after a reset, a time-out or a 502/503/504")
+        ->check(CLI::Range(0, 20));
+    command
+        .add_option("--retry-wait",
+                    arguments.retryWaitSeconds,
+                    "Seconds before the first repeat; each next one waits twice as long (default 1)")
+        ->check(CLI::Range(0.0, 3600.0));
+    command
+        .add_option(
+            "--host-concurrency", arguments.hostConcurrency, "Requests to one server at once (default 8)")
+        ->check(CLI::Range(1, 256));
+    command
+        .add_option("--host-interval",
+                    arguments.hostIntervalSeconds,
+                    "Least seconds between the starts of two requests to one server (default 0)")
+        ->check(CLI::Range(0.0, 3600.0));
+}
+
+void ApplyRequestArguments(const RequestArguments& arguments,
+                           RequestOptions& request,
+                           ProbePolicy& policy,
+                           std::ostream& err)
+{
+    request.headers.insert(request.headers.end(), arguments.headers.begin(), arguments.headers.end());
+    if (!arguments.userAgent.empty()) {
+        request.agent = arguments.userAgent;
+    }
+    request.insecure = arguments.insecure;
+    if (arguments.insecure) {
+        err << "quorvane-cli: warning: TLS certificates are not verified\n";
+    }
+    request.maxRedirects = arguments.maxRedirects;
+    std::string error;
+    policy.accept = ParseStatusList(arguments.accept, error).value_or(AcceptedStatuses());
+    policy.retry.retries = arguments.retries;
+    policy.retry.wait = Milliseconds(arguments.retryWaitSeconds);
+    policy.hostConcurrency = arguments.hostConcurrency;
+    policy.hostInterval = Milliseconds(arguments.hostIntervalSeconds);
+}
+
+std::optional<AcceptedStatuses> ParseStatusList(std::string_view text, std::string& error)
+{
+    AcceptedStatuses statuses;
+    if (TrimBlanks(text).empty()) {
+        return statuses;
+    }
+    while (true) {
+        const auto comma = text.find(',');
+        const std::string_view item = TrimBlanks(text.substr(0, comma));
+        const auto dots = item.find("..");
+        const auto first = ParseStatus(item.substr(0, dots));
+        const auto last = dots == std::string_view::npos ? first : ParseStatus(item.substr(dots + 2));
+        if (!first || !last) {
+            error = "\"" + std::string(item) +
+                    "\" is not a status from 100 to 999, or a range of them such as 200..299";
+            return std::nullopt;
+        }
+        if (*last < *first) {
+            error = "the range " + std::string(item) + " ends before it begins";
+            return std::nullopt;
+        }
+        statuses.push_back({*first, *last});
+        if (comma == std::string_view::npos) {
+            return statuses;
+        }
+        text.remove_prefix(comma + 1);
+    }
 }
 
 } // namespace quorvane::cli

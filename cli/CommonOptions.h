@@ -1,8 +1,13 @@
 #pragma once
 
+#include "http/ProbeEngine.h"
 #include "net/RequestOptions.h"
 
+#include <iosfwd>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -21,5 +26,32 @@ void AddPageAddressArgument(CLI::App& command, std::string& address, const std::
 // The request options for a --timeout value (connect, idle and total limits); the defaults when it is 0,
 // as when it was not given.
 [[nodiscard]] RequestOptions RequestOptionsFor(double timeoutSeconds);
+
+// How requests are made and probes judged, repeated and paced, as given on the command line.
+struct RequestArguments
+{
+    std::vector<std::string> headers;
+    std::string userAgent;
+    bool insecure = false;
+    int maxRedirects = RequestOptions().maxRedirects;
+    std::string accept;
+    int retries = 0;
+    double retryWaitSeconds = 1;
+    int hostConcurrency = kMaxConnectionsPerHost;
+    double hostIntervalSeconds = 0;
+};
+
+// --header, --user-agent, --insecure, --max-redirects, --accept, --retries, --retry-wait,
+// --host-concurrency and --host-interval; each value is checked as it is parsed.
+void AddRequestOptions(CLI::App& command, RequestArguments& arguments);
+// Sets the request options and the probe policy from the arguments, and warns on `err`, once,
+// when TLS certificates go unverified.
+void ApplyRequestArguments(const RequestArguments& arguments,
+                           RequestOptions& request,
+                           ProbePolicy& policy,
+                           std::ostream& err);
+// The statuses of an --accept list such as "200..299,403"; empty, with `error` saying why, when
+// the list is malformed.
+[[nodiscard]] std::optional<AcceptedStatuses> ParseStatusList(std::string_view text, std::string& error);
 
 } // namespace quorvane::cli

@@ -67,6 +67,7 @@ int main(int argc, char** argv)
                                              std::cerr,
                                              stop.get_token(),
                                              isatty(STDERR_FILENO) == 1,
-                                             isatty(STDOUT_FILENO) == 1);
+                                             isatty(STDOUT_FILENO) == 1,
+                                             &std::cin);
     return stop.stop_requested() ? watcher.ExitStatus() : status;
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <unordered_map>
 
@@ -35,11 +36,13 @@ std::string_view HostKey(std::string_view address)
     return address.substr(0, address.find_first_of("/?#", authority + 2));
 }
 
-// Probes in flight to one server, and the addresses held back until it has room.
+// Probes in flight to one server, the addresses held back until it has room, and when the next
+// may start.
 struct HostState
 {
     int active = 0;
     std::deque<std::size_t> waiting;
+    Clock::time_point nextStart;
 };
 
 // One probe in flight.
@@ -47,23 +50,26 @@ struct Probe
 {
     std::size_t index;
     std::unique_ptr<Transfer> transfer;
-    bool retried;
+    int repeats;
     HostState* host;
 };
 
-// An address whose server asked to be asked again later.
+// An address to be asked again later.
 struct PendingRetry
 {
     Clock::time_point due;
     std::size_t index;
+    int repeats;
 };
 
-ProbeResult ResultOf(const Transfer& transfer, const std::vector<std::string>& headers)
+ProbeResult ResultOf(const Transfer& transfer, const ProbeOptions& options)
 {
     ProbeResult result;
     result.status = transfer.HeadersDone() ? transfer.StatusCode() : 0;
     Judgement judgement = JudgeResponse(
-        result.status, [&transfer](const std::string& name) { return transfer.HeaderValue(name); });
+        result.status,
+        [&transfer](const std::string& name) { return transfer.HeaderValue(name); },
+        options.policy.accept);
     result.verdict = judgement.verdict;
     result.alive = judgement.verdict == Verdict::Alive;
     result.why = std::move(judgement.why);
@@ -73,7 +79,7 @@ ProbeResult ResultOf(const Transfer& transfer, const std::vector<std::string>& h
     }
     result.reason = transfer.ReasonPhrase();
     result.finalAddress = transfer.FinalAddress();
-    for (const std::string& name : headers) {
+    for (const std::string& name : options.headers) {
         if (std::optional<std::string> value = transfer.HeaderValue(name)) {
             result.headers.emplace_back(name, std::move(*value));
         }
@@ -103,6 +109,7 @@ public:
         , m_addresses(addresses)
         , m_onResult(onResult)
         , m_jobs(static_cast<std::size_t>(std::max(options.jobs, 1)))
+        , m_hostLimit(std::max(options.policy.hostConcurrency, 1))
         , m_multi(curl_multi_init())
     {
         if (!m_multi) {
@@ -160,39 +167,74 @@ private:
     [[nodiscard]] bool HasSlot() const { return m_active.size() + m_retries.size() < m_jobs; }
 
     // Starts what is due, first retries whose time has come, then addresses held back for a server
-    // that now has room, then the next addresses in order, while slots are free.
+    // that now has room, then the next addresses in order, while slots are free. Notes when the
+    // soonest start that only time holds back can be made.
     void StartDue()
     {
         const auto now = Clock::now();
-        for (auto due = m_retries.begin(); due != m_retries.end();) {
-            if (due->due <= now && m_active.size() < m_jobs) {
-                const std::size_t index = due->index;
-                due = m_retries.erase(due);
-                Start(index, true);
-            } else {
-                ++due;
+        m_wakeAt.reset();
+        // One at a time, so that each start counts against its server's limits before the next is
+        // looked at; a retry that cannot even begin concludes at once and may change the list.
+        while (m_active.size() < m_jobs) {
+            const auto ready =
+                std::find_if(m_retries.begin(), m_retries.end(), [&](const PendingRetry& retry) {
+                    return retry.due <= now && CanStart(*HostOf(retry.index), now);
+                });
+            if (ready == m_retries.end()) {
+                break;
             }
+            const PendingRetry retry = *ready;
+            m_retries.erase(ready);
+            Start(retry.index, retry.repeats);
         }
-        while (HasSlot() && !m_hostsWithRoom.empty()) {
-            HostState* host = m_hostsWithRoom.front();
-            m_hostsWithRoom.pop_front();
-            if (host->active < kMaxConnectionsPerHost && !host->waiting.empty()) {
+        for (const PendingRetry& retry : m_retries) {
+            WakeAt(std::max(retry.due, HostOf(retry.index)->nextStart), now);
+        }
+        for (auto held = m_heldHosts.begin(); held != m_heldHosts.end() && HasSlot();) {
+            HostState* host = *held;
+            while (HasSlot() && !host->waiting.empty() && CanStart(*host, now)) {
                 const std::size_t index = host->waiting.front();
                 host->waiting.pop_front();
                 --m_waitingCount;
-                Start(index, false);
+                Start(index, 0);
+            }
+            if (host->waiting.empty()) {
+                held = m_heldHosts.erase(held);
+            } else {
+                WakeAt(host->nextStart, now);
+                ++held;
             }
         }
         while (HasSlot() && m_next < m_addresses.size()) {
-            const std::size_t index = m_next++;
             // The per-server limit is kept here rather than by libcurl, whose queue of transfers
             // waiting for a connection can sit idle for a second before it moves on.
-            if (HostState* host = HostOf(index); host->active >= kMaxConnectionsPerHost) {
-                host->waiting.push_back(index);
-                ++m_waitingCount;
-            } else {
-                Start(index, false);
+            HostState* host = HostOf(m_next);
+            if (host->waiting.empty() && CanStart(*host, now)) {
+                Start(m_next++, 0);
+                continue;
             }
+            WakeAt(host->nextStart, now);
+            if (m_jobs == 1) {
+                break; // one job keeps to the order of the addresses
+            }
+            if (host->waiting.empty()) {
+                m_heldHosts.push_back(host);
+            }
+            host->waiting.push_back(m_next++);
+            ++m_waitingCount;
+        }
+    }
+
+    [[nodiscard]] bool CanStart(const HostState& host, Clock::time_point now) const
+    {
+        return host.active < m_hostLimit && host.nextStart <= now;
+    }
+
+    // Something held back by time alone may start at `when`.
+    void WakeAt(Clock::time_point when, Clock::time_point now)
+    {
+        if (when > now && (!m_wakeAt || when < *m_wakeAt)) {
+            m_wakeAt = when;
         }
     }
 
@@ -229,17 +271,12 @@ private:
         return anyEnded;
     }
 
-    // Waits for socket activity, a stop, or the next retry's time.
+    // Waits for socket activity, a stop, or the time of the next start held back by time.
     void Wait()
     {
         int wait = kPollMilliseconds;
-        if (!m_retries.empty()) {
-            const auto soonest =
-                std::min_element(m_retries.begin(), m_retries.end(), [](const auto& a, const auto& b) {
-                    return a.due < b.due;
-                })->due;
-            const auto untilDue =
-                std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now());
+        if (m_wakeAt) {
+            const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(*m_wakeAt - Clock::now());
             wait = static_cast<int>(std::clamp<long long>(untilDue.count(), 0, kPollMilliseconds));
         }
         curl_multi_poll(m_multi.get(), nullptr, 0, wait, nullptr);
@@ -259,14 +296,15 @@ private:
 
     HostState* HostOf(std::size_t index) { return &m_hosts[HostKey(m_addresses[index])]; }
 
-    void Start(std::size_t index, bool retried)
+    void Start(std::size_t index, int repeats)
     {
         Probe probe{
             index,
             std::make_unique<Transfer>(m_options.request, m_options.statusCallback, m_options.stopToken),
-            retried,
+            repeats,
             HostOf(index)};
         ++probe.host->active;
+        probe.host->nextStart = Clock::now() + m_options.policy.hostInterval;
         if (probe.transfer->Begin(m_multi.get(), m_addresses[index], false)) {
             m_active.push_back(std::move(probe));
         } else {
@@ -274,26 +312,28 @@ private:
         }
     }
 
-    // Ends a probe: reports it, or asks again later when the server said when.
+    // Ends a probe: reports it, or asks again later as the retry policy says.
     void Conclude(Probe& probe)
     {
         Transfer& transfer = *probe.transfer;
-        const ProbeResult result = ResultOf(transfer, m_options.headers);
-        const auto delay = probe.retried ? std::nullopt : RetryDelay(result.status, transfer.RetryAfter());
+        const ProbeResult result = ResultOf(transfer, m_options);
+        const RequestEnd end{result.status,
+                             result.status == 0 && transfer.FailedInTransit(),
+                             result.status != 0 ? transfer.RetryAfter() : std::nullopt,
+                             probe.repeats};
+        const auto delay = NextRetryDelay(m_options.policy.retry, end, m_jitter(m_random));
         transfer.EmitRequestComplete(result.status != 0);
         transfer.Release();
         if (m_options.statusCallback) {
             // Its connection may still be open, and will tell it when it closes.
             m_observedTransfers.push_back(std::move(probe.transfer));
         }
-        if (--probe.host->active < kMaxConnectionsPerHost && !probe.host->waiting.empty()) {
-            m_hostsWithRoom.push_back(probe.host);
-        }
+        --probe.host->active;
         if (m_options.stopToken.stop_requested()) {
             return;
         }
         if (delay) {
-            m_retries.push_back({Clock::now() + *delay, probe.index});
+            m_retries.push_back({Clock::now() + *delay, probe.index, probe.repeats + 1});
         } else {
             m_onResult(probe.index, result);
         }
@@ -312,6 +352,7 @@ private:
     const std::vector<std::string>& m_addresses;
     const ProbeEngine::ResultHandler& m_onResult;
     const std::size_t m_jobs;
+    const int m_hostLimit;
 
     // Declared before the multi handle, so that they outlive it.
     std::vector<Probe> m_active;
@@ -322,8 +363,13 @@ private:
     std::vector<PendingRetry> m_retries;
     std::size_t m_next = 0;
     std::unordered_map<std::string_view, HostState> m_hosts;
-    std::deque<HostState*> m_hostsWithRoom;
+    // Servers with addresses held back, in the order they were first held.
+    std::vector<HostState*> m_heldHosts;
     std::size_t m_waitingCount = 0;
+    std::optional<Clock::time_point> m_wakeAt;
+    // Spreads the waits of repeats, so that probes failed together do not come back together.
+    std::minstd_rand m_random{static_cast<std::uint_fast32_t>(Clock::now().time_since_epoch().count())};
+    std::uniform_real_distribution<double> m_jitter{0.0, 1.0};
 };
 
 } // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "http/RetryAfter.h"
 #include "http/Verdict.h"
 #include "net/RequestOptions.h"
 #include "net/StatusEvent.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <stop_token>
@@ -12,6 +14,21 @@
 #include <vector>
 
 namespace quorvane {
+
+// At most this many probes go to one server at once, unless told otherwise.
+inline constexpr int kMaxConnectionsPerHost = 8;
+
+// How probes judge answers, ask again and spare each server; the window keeps the defaults.
+struct ProbePolicy
+{
+    // The statuses that count as alive; empty: below 400.
+    AcceptedStatuses accept;
+    RetryPolicy retry;
+    // Probes in flight to one server (scheme, host and port) at once.
+    int hostConcurrency = kMaxConnectionsPerHost;
+    // Least time between the starts of two probes of one server; redirects they follow are not held.
+    std::chrono::milliseconds hostInterval{0};
+};
 
 // How a run of probes goes.
 struct ProbeOptions
@@ -28,6 +45,7 @@ struct ProbeOptions
     std::vector<std::string> headers;
     // Progress events of every probe. Without one, no probe pays for observing.
     std::function<void(const StatusEvent&)> statusCallback;
+    ProbePolicy policy;
 };
 
 // The outcome of one probe, with what a user needs to see why.
@@ -50,13 +68,10 @@ struct ProbeResult
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
-// At most this many probes go to one server at once.
-inline constexpr int kMaxConnectionsPerHost = 8;
-
 // The one engine behind every probe: requests each address (headers only, on shared connections),
-// follows redirects, asks once more when a busy server says when, and judges it by JudgeResponse.
-// At most `jobs` probes are in flight, a retry's wait included, and at most
-// kMaxConnectionsPerHost to one server. Runs on the calling thread.
+// follows redirects, asks again as the retry policy says, and judges it by JudgeResponse. At most
+// `jobs` probes are in flight, a retry's wait included, at most the policy's host concurrency to
+// one server, and their starts kept the host interval apart. Runs on the calling thread.
 class ProbeEngine
 {
 public:

@@ -2,6 +2,8 @@
 
 #include "net/AsciiCase.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -27,9 +29,16 @@ std::string BotWallMark(unsigned status, const HeaderLookup& header)
 
 } // namespace
 
-Judgement JudgeResponse(unsigned status, const HeaderLookup& header)
+Judgement JudgeResponse(unsigned status, const HeaderLookup& header, const AcceptedStatuses& accepted)
 {
-    if (IsAliveStatus(status)) {
+    const auto inRange = [status](const StatusRange& range) {
+        return range.first <= status && status <= range.last;
+    };
+    const bool isAccepted = accepted.empty()
+                                ? IsAliveStatus(status)
+                                : status != 0 && std::any_of(accepted.begin(), accepted.end(), inRange);
+    // The user's word comes first: a 403 they accept is alive, whatever a bot wall says.
+    if (isAccepted) {
         return {Verdict::Alive, {}};
     }
     if (status == 429) {
@@ -44,6 +53,9 @@ Judgement JudgeResponse(unsigned status, const HeaderLookup& header)
     }
     if (status == 401 || status == 403) {
         return {Verdict::Broken, "access was denied"};
+    }
+    if (IsAliveStatus(status)) {
+        return {Verdict::Broken, "the status is not among the accepted ones"};
     }
     return {Verdict::Broken, {}};
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvane {
 
@@ -25,10 +26,21 @@ struct Judgement
 // The value of a header of the final response, by name.
 using HeaderLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
-// The liveness rule, for every probe: a final status below 400 is alive. A status that says that
-// automated requests are refused (429, 999, or a bot wall's 403 or 503) is blocked; other answers,
-// and no answer (status 0), are broken.
-[[nodiscard]] Judgement JudgeResponse(unsigned status, const HeaderLookup& header);
+// Statuses from `first` to `last`, both included.
+struct StatusRange
+{
+    unsigned first = 0;
+    unsigned last = 0;
+};
+
+// The statuses a user counts as alive; empty keeps the rule's own: below 400.
+using AcceptedStatuses = std::vector<StatusRange>;
+
+// The liveness rule, for every probe: a final status below 400, or among `accepted` when that is
+// given, is alive. A status that says that automated requests are refused (429, 999, or a bot
+// wall's 403 or 503) is blocked; other answers, and no answer (status 0), are broken.
+[[nodiscard]] Judgement
+JudgeResponse(unsigned status, const HeaderLookup& header, const AcceptedStatuses& accepted = {});
 
 // The part of the liveness rule that needs no headers.
 [[nodiscard]] constexpr bool IsAliveStatus(unsigned status)

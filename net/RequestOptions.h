@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorvane {
 
@@ -33,8 +35,38 @@ struct RequestOptions
     std::string proxy;
     // Ask caches on the way for a fresh copy (Cache-Control and Pragma: no-cache).
     bool bypassCaches = false;
+    // Extra request headers, each a "Name: value" line (see IsHeaderLine); a name given here
+    // replaces the header the program would send under that name.
+    std::vector<std::string> headers;
+    // Accept any TLS certificate and host name: only ever when the user asks for it.
+    bool insecure = false;
     // Where the requests of one check keep their cookies; null keeps them per request.
     std::shared_ptr<CookieJar> cookies;
 };
+
+// True for a request header line "Name: value": a name of token characters, a colon, and a value
+// that is not blank and holds no control characters (so that no line can smuggle in another).
+[[nodiscard]] constexpr bool IsHeaderLine(std::string_view line)
+{
+    constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
+    const auto colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos) {
+        return false;
+    }
+    for (const char c : line.substr(0, colon)) {
+        const bool isAlnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!isAlnum && kTokenPunctuation.find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    bool hasValue = false;
+    for (const char c : line.substr(colon + 1)) {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) {
+            return false;
+        }
+        hasValue = hasValue || (c != ' ' && c != '\t');
+    }
+    return hasValue;
+}
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "net/Transfer.h"
 
+#include "net/AsciiCase.h"
 #include "net/CookieJar.h"
 #include "net/FailureMessage.h"
 #include "net/StatusLine.h"
@@ -95,13 +96,12 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
     if (!m_options.proxy.empty()) {
         curl_easy_setopt(easy, CURLOPT_PROXY, m_options.proxy.c_str());
     }
-    if (m_options.bypassCaches) {
-        m_headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
-        if (!m_headers || curl_slist_append(m_headers.get(), "Pragma: no-cache") == nullptr) {
-            Fail(FailureMessage(CURLE_OUT_OF_MEMORY, nullptr));
-            return false;
-        }
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers.get());
+    if (m_options.insecure) {
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
+    if (!SetHeaders()) {
+        return false;
     }
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -134,6 +134,49 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
         curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     }
     return StartHop(address);
+}
+
+bool Transfer::SetHeaders()
+{
+    std::vector<std::string> lines;
+    const auto givenByUser = [this](std::string_view name) {
+        return std::any_of(
+            m_options.headers.begin(), m_options.headers.end(), [name](const std::string& line) {
+                return line.size() > name.size() && line[name.size()] == ':' &&
+                       EqualsNoCase(std::string_view(line).substr(0, name.size()), name);
+            });
+    };
+    if (m_options.bypassCaches) {
+        for (const char* line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+            const std::string_view text(line);
+            if (!givenByUser(text.substr(0, text.find(':')))) {
+                lines.emplace_back(line);
+            }
+        }
+    }
+    for (const std::string& line : m_options.headers) {
+        // A malformed line could split into two headers on the wire; it is a caller's mistake.
+        if (!IsHeaderLine(line)) {
+            Fail("The request header \"" + line + "\" is not a \"Name: value\" line");
+            return false;
+        }
+        lines.push_back(line);
+    }
+    if (lines.empty()) {
+        return true;
+    }
+    for (const std::string& line : lines) {
+        curl_slist* appended = curl_slist_append(m_headers.get(), line.c_str());
+        if (appended == nullptr) {
+            Fail(FailureMessage(CURLE_OUT_OF_MEMORY, nullptr));
+            return false;
+        }
+        if (!m_headers) {
+            m_headers.reset(appended);
+        }
+    }
+    curl_easy_setopt(m_easy.get(), CURLOPT_HTTPHEADER, m_headers.get());
+    return true;
 }
 
 bool Transfer::StartHop(const std::string& address)
@@ -215,7 +258,10 @@ void Transfer::OnDone(CURLcode result)
     if (m_stopToken.stop_requested()) {
         Fail(kCanceledMessage);
     } else if (result == CURLE_OPERATION_TIMEDOUT) {
-        Fail(TimeLimitMessage());
+        FailInTransit(TimeLimitMessage());
+    } else if (result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR ||
+               result == CURLE_PARTIAL_FILE) {
+        FailInTransit(FailureMessage(result, m_errorBuffer));
     } else {
         Fail(FailureMessage(result, m_errorBuffer));
     }
@@ -238,6 +284,14 @@ void Transfer::Fail(std::string message)
     }
 }
 
+void Transfer::FailInTransit(std::string message)
+{
+    if (!m_failed) {
+        m_failedInTransit = true;
+        Fail(std::move(message));
+    }
+}
+
 bool Transfer::CheckLiveness()
 {
     if (m_stopToken.stop_requested()) {
@@ -246,11 +300,11 @@ bool Transfer::CheckLiveness()
     }
     const auto now = Clock::now();
     if (now - m_begun > m_options.deadline) {
-        Fail("The request took longer than " + DurationText(m_options.deadline));
+        FailInTransit("The request took longer than " + DurationText(m_options.deadline));
         return false;
     }
     if (m_connected && now - m_lastActivity > m_options.idleTimeout) {
-        Fail("The server sent nothing for " + DurationText(m_options.idleTimeout));
+        FailInTransit("The server sent nothing for " + DurationText(m_options.idleTimeout));
         return false;
     }
     // The stretches run from the body's first byte: before it, the idle limit speaks for a silence.
@@ -259,8 +313,8 @@ bool Transfer::CheckLiveness()
         // Each idle-long stretch must bring its share of bytes, so a trickle cannot hold a fetch.
         const auto seconds = std::chrono::duration<double>(now - m_rateWindowStart).count();
         if (static_cast<double>(m_rateWindowBytes) < static_cast<double>(m_options.minimumRate) * seconds) {
-            Fail("The server sent less than " + std::to_string(m_options.minimumRate) +
-                 " bytes a second for " + DurationText(m_options.idleTimeout));
+            FailInTransit("The server sent less than " + std::to_string(m_options.minimumRate) +
+                          " bytes a second for " + DurationText(m_options.idleTimeout));
             return false;
         }
         m_rateWindowStart = now;
@@ -474,7 +528,7 @@ int Transfer::OnPrerequest(void* self, char* primaryIp, char*, int, int)
     } else {
         if (transfer.m_resentFresh || transfer.m_sends > 2 ||
             now - transfer.m_firstSend > kStaleConnectionDeath) {
-            transfer.Fail(FailureMessage(CURLE_GOT_NOTHING, nullptr));
+            transfer.FailInTransit(FailureMessage(CURLE_GOT_NOTHING, nullptr));
             return CURL_PREREQFUNC_ABORT;
         }
         if (transfer.m_newConnections == 0) {

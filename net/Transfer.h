@@ -37,6 +37,9 @@ public:
     void OnDone(CURLcode result);
     // Marks the transfer failed with `message` unless it failed already.
     void Fail(std::string message);
+    // As Fail, for a fault on the way that may pass: a time limit, or a connection that broke or
+    // closed without an answer.
+    void FailInTransit(std::string message);
     // Looks at the stop token and the receive time-out; false (and failed) when either has struck.
     [[nodiscard]] bool CheckLiveness();
     // Takes the handle out of its multi handle, which aborts a transfer still in progress.
@@ -51,6 +54,8 @@ public:
     [[nodiscard]] bool RedirectPending() const { return m_redirectTo.has_value(); }
     [[nodiscard]] bool Finished() const { return m_finished; }
     [[nodiscard]] bool Failed() const { return m_failed; }
+    // Failed by a fault on the way (see FailInTransit), which asking again may get past.
+    [[nodiscard]] bool FailedInTransit() const { return m_failedInTransit; }
     [[nodiscard]] unsigned StatusCode() const { return m_statusCode; }
     [[nodiscard]] const std::string& ReasonPhrase() const { return m_reasonPhrase; }
     [[nodiscard]] const std::string& RawHeaders() const { return m_rawHeaders; }
@@ -72,6 +77,8 @@ public:
     void ResumeIfPaused();
 
 private:
+    // The request's extra headers: the cache bypass and the caller's own lines.
+    [[nodiscard]] bool SetHeaders();
     [[nodiscard]] bool StartHop(const std::string& address);
     void Emit(StatusEventCode status, std::string information = {}) const noexcept;
 
@@ -108,6 +115,7 @@ private:
     bool m_connected = false;
     bool m_finished = false;
     bool m_failed = false;
+    bool m_failedInTransit = false;
     Clock::time_point m_begun;
     Clock::time_point m_hopBegun;
     Clock::time_point m_lastActivity;

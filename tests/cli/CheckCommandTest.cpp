@@ -56,6 +56,44 @@ TEST_F(CheckCommandTest, BlockedRowsAreListedButDoNotFailTheCheck)
     EXPECT_NE(run.out.find("the server refused the check"), std::string::npos) << run.out;
 }
 
+TEST_F(CheckCommandTest, FilteredAddressesAreListedAsExcludedAndNeverRequested)
+{
+    // /page.html lists ok.html and old (a redirect to ok.html) as links, gone.png as an image.
+    struct Case
+    {
+        std::vector<std::string> filters;
+        std::vector<std::string> words; // of the three address rows
+        int status;
+    };
+    const Case cases[] = {
+        {{"--exclude", "gone"}, {"ok", "ok", "excluded"}, 0},
+        {{"--exclude", "gone", "--exclude", "/old$"}, {"ok", "excluded", "excluded"}, 0},
+        {{"--include", "\\.png$"}, {"excluded", "excluded", "broken"}, 1},
+        {{"--include", "\\.png$", "--include", "ok"}, {"ok", "excluded", "broken"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.filters));
+        LoopbackServer server;
+        server.Route(
+            "/page.html",
+            Reply::Html(200, "<a href=\"ok.html\">ok</a><a href=\"old\">old</a><img src=\"gone.png\">"));
+        server.Route("/ok.html", Reply::Html(200, "ok"));
+        server.Route("/old", Reply::Redirect(301, "/ok.html"));
+        std::vector<std::string> arguments = c.filters;
+        arguments.insert(arguments.begin(), "check");
+        arguments.push_back(server.Url("/page.html"));
+        const test::CliRun run = test::RunInProcess(arguments);
+        EXPECT_EQ(run.status, c.status);
+        const std::string paths[] = {"/ok.html", "/old", "/gone.png"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NE(run.out.find("\n" + c.words[i] + "\t" + server.Url(paths[i]) + "\t"), std::string::npos)
+                << run.out;
+        }
+        EXPECT_EQ(server.Hits("/old"), c.words[1] == "excluded" ? 0 : 1);
+        EXPECT_EQ(server.Hits("/gone.png"), c.words[2] == "excluded" ? 0 : 1);
+    }
+}
+
 TEST_F(CheckCommandTest, JsonCarriesStatusErrorReasonAndFinalAddress)
 {
     const std::string refused = quorvane::test::RefusedUrl("/");

@@ -19,9 +19,11 @@ struct CliRun
 };
 
 // Runs the command line in this process with the given arguments (without the program name);
-// `onTerminal` makes it write as to a terminal on both outputs.
-inline CliRun
-RunInProcess(std::vector<std::string> arguments, std::stop_token stop = {}, bool onTerminal = false)
+// `onTerminal` makes it write as to a terminal on both outputs; `input` is its standard input.
+inline CliRun RunInProcess(std::vector<std::string> arguments,
+                           std::stop_token stop = {},
+                           bool onTerminal = false,
+                           std::string input = {})
 {
     arguments.insert(arguments.begin(), "quorvane-cli");
     std::vector<const char*> argv;
@@ -30,8 +32,9 @@ RunInProcess(std::vector<std::string> arguments, std::stop_token stop = {}, bool
     }
     std::ostringstream out;
     std::ostringstream err;
-    const int status =
-        RunCli(static_cast<int>(argv.size()), argv.data(), out, err, std::move(stop), onTerminal, onTerminal);
+    std::istringstream in(std::move(input));
+    const int status = RunCli(
+        static_cast<int>(argv.size()), argv.data(), out, err, std::move(stop), onTerminal, onTerminal, &in);
     return {status, out.str(), err.str()};
 }
 

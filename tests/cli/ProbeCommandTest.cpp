@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <stop_token>
@@ -69,6 +70,64 @@ TEST(ProbeCommand, StopKeepsTheVerdictsGivenAndPrintsNoneForTheCutShortProbe)
     EXPECT_EQ(run.status, kExitInterrupted);
     EXPECT_EQ(run.out, "alive 200 " + server.Url("/ok") + "\n");
     EXPECT_EQ(server.Hits("/ok"), 1);
+}
+
+TEST(ProbeCommand, JobsProbeAtOnceAndPrintInTheOrderOfTheArguments)
+{
+    // The first address answers only once the others have been asked, which one job never does.
+    LoopbackServer server;
+    server.Route("/ok", Reply::Html(200, "ok"));
+    server.Route("/missing", Reply::Html(404, "no"));
+    server.Route("/last", [&server](const httplib::Request&, httplib::Response& response) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (server.Hits("/ok") + server.Hits("/missing") < 3 &&
+               std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        response.set_content("ok", "text/plain");
+    });
+    const CliRun run = RunCommand({"probe",
+                                   "--jobs",
+                                   "4",
+                                   server.Url("/last"),
+                                   server.Url("/ok"),
+                                   server.Url("/missing"),
+                                   server.Url("/ok")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "alive 200 " + server.Url("/last") + "\nalive 200 " + server.Url("/ok") + "\nbroken 404 " +
+                  server.Url("/missing") + "\nalive 200 " + server.Url("/ok") + "\n");
+}
+
+TEST(ProbeCommand, DashReadsAddressesFromStandardInput)
+{
+    LoopbackServer server;
+    server.Route("/a", Reply::Html(200, "ok"));
+    server.Route("/b", Reply::Html(404, "no"));
+    const std::string a = server.Url("/a");
+    const std::string b = server.Url("/b");
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"-"}, a + "\n\n  " + b + " \r\n\n", "alive 200 " + a + "\nbroken 404 " + b + "\n"},
+        {{b, "-"}, a, "broken 404 " + b + "\nalive 200 " + a + "\n"},
+        {{"--jobs", "3", "-"},
+         b + "\n" + a + "\n" + b,
+         "broken 404 " + b + "\nalive 200 " + a + "\nbroken 404 " + b + "\n"},
+        {{"-"}, "\n \n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "probe");
+        const CliRun run = test::RunInProcess(arguments, {}, false, c.input);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, c.out.find("broken") == std::string::npos ? 0 : 1);
+    }
 }
 
 TEST(ProbeCommand, BadUsageExitsWithTwo)

@@ -80,7 +80,12 @@ TEST(Usage, HelpManPageAndCompletionsNameEveryOption)
             for (const std::string& name : option->get_lnames()) {
                 SCOPED_TRACE(command->get_name() + " --" + name);
                 EXPECT_NE(help.find("--" + name), std::string::npos);
-                EXPECT_NE(man.find("\\-\\-" + name), std::string::npos);
+                // roff escapes every hyphen of the name too.
+                std::string escaped;
+                for (const char c : "--" + name) {
+                    escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+                }
+                EXPECT_NE(man.find(escaped), std::string::npos);
                 EXPECT_NE(completions[0].find("--" + name), std::string::npos);
                 EXPECT_NE(completions[1].find("'--" + name + "["), std::string::npos);
                 EXPECT_NE(completions[2].find("-l " + name), std::string::npos);

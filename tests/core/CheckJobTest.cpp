@@ -156,6 +156,62 @@ TEST_F(CheckJobTest, EachDocumentIsRequestedOnceAndMarksEveryRowOfIt)
     }
 }
 
+TEST_F(CheckJobTest, FilteredRowsAreListedAsExcludedAndNeverRequested)
+{
+    // /both.html lists ok.html, missing.html and moved as links, logo.gif and ok.html as images.
+    struct Case
+    {
+        std::vector<std::string> include;
+        std::vector<std::string> exclude;
+        std::vector<ProbeState> states; // of the five address rows, in list order
+    };
+    using enum ProbeState;
+    const Case cases[] = {
+        {{}, {"missing"}, {Alive, Excluded, Alive, Alive, Alive}},
+        {{"\\.gif$"}, {}, {Excluded, Excluded, Excluded, Alive, Excluded}},
+        {{"\\.html$"}, {"ok"}, {Excluded, Broken, Excluded, Excluded, Excluded}},
+    };
+    for (const int jobs : {1, 8}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.include) + testing::PrintToString(c.exclude));
+            LoopbackServer server;
+            server.Route("/both.html",
+                         Reply::Html(200,
+                                     "<a href=\"ok.html\">ok</a> <a href=\"missing.html\">gone</a>"
+                                     "<img src=\"logo.gif\"><img src=\"ok.html\"> <a href=\"moved\">m</a>"));
+            server.Route("/ok.html", Reply::Html(200, "ok"));
+            server.Route("/logo.gif", Reply{200, "GIF89a", "image/gif", {}});
+            server.Route("/moved", Reply::Redirect(301, "/ok.html"));
+            CheckOptions options;
+            options.jobs = jobs;
+            for (const auto& pattern : c.include) {
+                ASSERT_TRUE(options.filter.Include(pattern));
+            }
+            for (const auto& pattern : c.exclude) {
+                ASSERT_TRUE(options.filter.Exclude(pattern));
+            }
+            RecordingSink sink;
+            const CheckOutcome outcome = RunCheck(server.Url("/both.html"), sink, options, {});
+            std::vector<ProbeState> states;
+            std::size_t excluded = 0;
+            for (const auto& row : sink.Rows()) {
+                if (row.kind == RowKind::Address) {
+                    states.push_back(row.state);
+                    excluded += row.state == Excluded ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(states, c.states);
+            EXPECT_EQ(outcome.excludedCount, excluded);
+            EXPECT_EQ(outcome.probedCount, states.size() - excluded);
+            // An excluded address is never requested, unless another row names the same document.
+            const auto rowState = [&](std::size_t row) { return c.states[row]; };
+            EXPECT_EQ(server.Hits("/missing.html"), rowState(1) == Excluded ? 0 : 1);
+            EXPECT_EQ(server.Hits("/logo.gif"), rowState(3) == Excluded ? 0 : 1);
+            EXPECT_EQ(server.Hits("/moved"), rowState(2) == Excluded ? 0 : 1);
+        }
+    }
+}
+
 TEST_F(CheckJobTest, CookiesOfThePageReachItsProbes)
 {
     // The page hands out a session cookie; the members' page refuses visitors without it.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace quorvane {
@@ -74,27 +75,123 @@ TEST(ProbeEngine, GivesTheVerdictsOfSingleProbes)
 
 TEST(ProbeEngine, ReusesConnectionsAndKeepsWithinItsLimits)
 {
-    LoopbackServer server;
-    std::atomic<int> inFlight = 0;
-    std::atomic<int> mostInFlight = 0;
-    server.Route("/slow", [&](const httplib::Request&, httplib::Response& response) {
-        const int now = ++inFlight;
-        int seen = mostInFlight.load();
-        while (now > seen && !mostInFlight.compare_exchange_weak(seen, now)) {
+    struct Case
+    {
+        int jobs;
+        int hostConcurrency;
+        int limit;
+    };
+    const Case cases[] = {{16, kMaxConnectionsPerHost, kMaxConnectionsPerHost}, {3, 8, 3}, {16, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.jobs) + " jobs, " + std::to_string(c.hostConcurrency) + " per host");
+        LoopbackServer server;
+        std::atomic<int> inFlight = 0;
+        std::atomic<int> mostInFlight = 0;
+        server.Route("/slow", [&](const httplib::Request&, httplib::Response& response) {
+            const int now = ++inFlight;
+            int seen = mostInFlight.load();
+            while (now > seen && !mostInFlight.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            --inFlight;
+            response.set_content("<p>small page</p>", "text/html");
+        });
+        const std::vector<std::string> addresses(40, server.Url("/slow"));
+        ProbeOptions options;
+        options.policy.hostConcurrency = c.hostConcurrency;
+        EXPECT_EQ(ProbeAll(addresses, c.jobs, options).size(), 40u);
+        EXPECT_LE(mostInFlight.load(), c.limit);
+        EXPECT_LE(server.Connections(), static_cast<std::size_t>(c.limit));
+    }
+}
+
+TEST(ProbeEngine, StartsOfProbesOfOneServerKeepTheHostIntervalApart)
+{
+    constexpr auto kInterval = std::chrono::milliseconds(150);
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        LoopbackServer server;
+        LoopbackServer other;
+        std::mutex mutex;
+        std::vector<std::chrono::steady_clock::time_point> arrivals;
+        server.Route("/t", [&](const httplib::Request&, httplib::Response& response) {
+            const std::lock_guard lock(mutex);
+            arrivals.push_back(std::chrono::steady_clock::now());
+            response.set_content("ok", "text/plain");
+        });
+        other.Route("/t", Reply::Html(200, "ok"));
+        ProbeOptions options;
+        options.policy.hostInterval = kInterval;
+        const auto results =
+            ProbeAll({server.Url("/t"), other.Url("/t"), server.Url("/t"), server.Url("/t"), other.Url("/t")},
+                     jobs,
+                     options);
+        EXPECT_EQ(results.size(), 5u);
+        ASSERT_EQ(arrivals.size(), 3u);
+        for (std::size_t i = 1; i < arrivals.size(); ++i) {
+            // Arrival, not start: a reused connection may bring a request a little sooner.
+            EXPECT_GE(arrivals[i] - arrivals[i - 1], kInterval - std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        --inFlight;
-        response.set_content("<p>small page</p>", "text/html");
-    });
-    const std::vector<std::string> addresses(40, server.Url("/slow"));
+    }
+}
 
-    EXPECT_EQ(ProbeAll(addresses, 16).size(), 40u);
-    EXPECT_LE(mostInFlight.load(), kMaxConnectionsPerHost);
-    EXPECT_LE(server.Connections(), static_cast<std::size_t>(kMaxConnectionsPerHost));
-
-    mostInFlight = 0;
-    EXPECT_EQ(ProbeAll(addresses, 3).size(), 40u);
-    EXPECT_LE(mostInFlight.load(), 3);
+TEST(ProbeEngine, RepeatsAfterPassingFaultsWithABoundedBackOff)
+{
+    // Each server fails the first two requests its way, then answers 200.
+    struct Case
+    {
+        const char* name;
+        int failStatus; // 0: the request times out; -1: the connection closes without an answer
+        int retries;
+        bool alive;
+        int requests;
+    };
+    const Case cases[] = {
+        {"503", 503, 2, true, 3},
+        {"502", 502, 2, true, 3},
+        {"504", 504, 3, true, 3},
+        {"time-out", 0, 2, true, 3},
+        {"closed without an answer", -1, 2, true, 3},
+        {"too few repeats", 503, 1, false, 2},
+        {"500 is an answer", 500, 2, false, 1},
+        {"no repeats by default", 503, 0, false, 1},
+    };
+    constexpr auto kWait = std::chrono::milliseconds(50);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> calls = 0;
+        LoopbackServer server;
+        server.Route("/flaky", [&](const httplib::Request&, httplib::Response& response) {
+            if (calls++ >= 2) {
+                response.set_content("ok", "text/plain");
+            } else if (c.failStatus == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            } else {
+                response.status = c.failStatus;
+            }
+        });
+        test::ScriptedServer closing([&calls](test::ScriptedServer::Connection& connection) {
+            if (connection.ReadRequest().empty() || calls++ < 2) {
+                return;
+            }
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            (void)connection.ReadRequest();
+        });
+        ProbeOptions options;
+        options.request.deadline = std::chrono::milliseconds(150);
+        options.policy.retry = {c.retries, kWait};
+        const auto start = std::chrono::steady_clock::now();
+        const auto results =
+            ProbeAll({c.failStatus < 0 ? closing.Url("/flaky") : server.Url("/flaky")}, 1, options);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results.at(0).alive, c.alive) << results.at(0).error;
+        EXPECT_EQ(calls.load(), c.requests);
+        const int repeats = c.requests - 1;
+        // The back-off waited 50 ms, then 100 ms, and gave up within bounds.
+        EXPECT_GE(elapsed, kWait * ((1 << repeats) - 1));
+        EXPECT_LT(elapsed, std::chrono::seconds(5));
+    }
 }
 
 TEST(ProbeEngine, AsksAgainOnceWhenTheServerSaysWhen)
