@@ -57,7 +57,10 @@ std::unique_ptr<CLI::App> MakeCliApp(CommandContext& context)
         std::make_unique<CLI::App>("Quorvane checks the links and images of a web page.", "quorvane-cli");
     app->set_version_flag("--version", std::string("quorvane-cli ") + kVersionShort);
     app->require_subcommand(1);
-    app->fallthrough(false);
+    // The commands pass what they do not know to the application, so that --config may follow the
+    // command's name as well as come before it.
+    app->fallthrough(true);
+    AddConfigOption(*app, context.defaultConfigFile);
     AddProbeCommand(*app, context);
     AddCheckCommand(*app, context);
     AddLinksCommand(*app, context);
@@ -72,11 +75,13 @@ int RunCli(int argc,
            std::stop_token stop,
            bool errIsTerminal,
            bool outIsTerminal,
-           std::istream* in)
+           std::istream* in,
+           std::string_view defaultConfigFile)
 {
     // Any value of NO_COLOR, even an empty one, turns colours off.
     CommandContext context{
         out, err, std::move(stop), errIsTerminal, outIsTerminal, std::getenv("NO_COLOR") != nullptr, in};
+    context.defaultConfigFile = defaultConfigFile;
     const std::unique_ptr<CLI::App> app = MakeCliApp(context);
     try {
         app->parse(argc, argv);
@@ -89,6 +94,10 @@ int RunCli(int argc,
     } catch (const CLI::CallForVersion&) {
         out << app->version() << '\n';
         return kExitOk;
+    } catch (const CLI::FileError&) {
+        // Only a file that --config names is missed: without it, a missing default is no error.
+        return UsageError(
+            err, "cannot read the configuration file '" + app->get_config_ptr()->as<std::string>() + "'");
     } catch (const CLI::ParseError& error) {
         // CLI11 would ask for a subcommand, or call the word unexpected; a person typed a command
         // that does not exist.

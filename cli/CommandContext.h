@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/Cli.h"
+
 #include <iosfwd>
 #include <memory>
 #include <stop_token>
@@ -27,6 +29,8 @@ struct CommandContext
     // Standard input, for "probe -"; null reads as empty.
     std::istream* in = nullptr;
     int exitStatus = 0;
+    // Read when --config is not given, if it exists; empty reads none.
+    std::string defaultConfigFile{kDefaultConfigFile};
 };
 
 // Each subcommand adds itself to the application; it runs from the subcommand's callback.
@@ -34,6 +38,8 @@ void AddProbeCommand(CLI::App& app, CommandContext& context);
 void AddCheckCommand(CLI::App& app, CommandContext& context);
 void AddLinksCommand(CLI::App& app, CommandContext& context);
 void AddHelpCommand(CLI::App& app, CommandContext& context);
+// --config FILE, read before the command runs; options on the command line win over it.
+void AddConfigOption(CLI::App& app, const std::string& defaultFile);
 
 // The whole command line with every command and option, not yet parsed: what RunCli runs, and
 // what the man page and the shell completions are written from.

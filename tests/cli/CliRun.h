@@ -20,10 +20,12 @@ struct CliRun
 
 // Runs the command line in this process with the given arguments (without the program name);
 // `onTerminal` makes it write as to a terminal on both outputs; `input` is its standard input.
+// A quorvane.toml in the folder the tests run in is read only when `readsDefaultConfig` asks.
 inline CliRun RunInProcess(std::vector<std::string> arguments,
                            std::stop_token stop = {},
                            bool onTerminal = false,
-                           std::string input = {})
+                           std::string input = {},
+                           bool readsDefaultConfig = false)
 {
     arguments.insert(arguments.begin(), "quorvane-cli");
     std::vector<const char*> argv;
@@ -33,8 +35,15 @@ inline CliRun RunInProcess(std::vector<std::string> arguments,
     std::ostringstream out;
     std::ostringstream err;
     std::istringstream in(std::move(input));
-    const int status = RunCli(
-        static_cast<int>(argv.size()), argv.data(), out, err, std::move(stop), onTerminal, onTerminal, &in);
+    const int status = RunCli(static_cast<int>(argv.size()),
+                              argv.data(),
+                              out,
+                              err,
+                              std::move(stop),
+                              onTerminal,
+                              onTerminal,
+                              &in,
+                              readsDefaultConfig ? kDefaultConfigFile : std::string_view());
     return {status, out.str(), err.str()};
 }
 

@@ -1,0 +1,260 @@
+#include "cli/TomlConfig.h"
+
+#include "cli/CommandContext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <istream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <toml++/toml.h>
+#include <utility>
+
+namespace quorvane::cli {
+
+namespace {
+
+// What a value of the file must be, from how its option is declared.
+enum class ValueKind
+{
+    Boolean,
+    WholeNumber,
+    Number,
+    Text
+};
+
+ValueKind KindOf(const CLI::Option& option)
+{
+    if (option.get_expected_max() == 0) {
+        return ValueKind::Boolean; // a flag
+    }
+    // CLI11 puts the type first in the type name, before what the validators add after a colon.
+    const std::string type = option.get_type_name();
+    if (type.starts_with("INT")) {
+        return ValueKind::WholeNumber;
+    }
+    if (type.starts_with("FLOAT")) {
+        return ValueKind::Number;
+    }
+    return ValueKind::Text;
+}
+
+const char* KindName(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Boolean:
+        return "true or false";
+    case ValueKind::WholeNumber:
+        return "a whole number";
+    case ValueKind::Number:
+        return "a number";
+    case ValueKind::Text:
+        break;
+    }
+    return "a string";
+}
+
+// The value as it would be typed on the command line; nothing when it has another type.
+std::optional<std::string> Spelled(const toml::node& node, ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Boolean:
+        if (const auto value = node.value_exact<bool>()) {
+            return *value ? "true" : "false";
+        }
+        break;
+    case ValueKind::Number:
+        if (const auto value = node.value_exact<double>()) {
+            // The shortest text that reads back as the same number.
+            char text[64];
+            const auto end = std::to_chars(std::begin(text), std::end(text), *value).ptr;
+            return std::string(text, end);
+        }
+        [[fallthrough]]; // a whole number is a number too
+    case ValueKind::WholeNumber:
+        if (const auto value = node.value_exact<std::int64_t>()) {
+            return std::to_string(*value);
+        }
+        break;
+    case ValueKind::Text:
+        if (const auto value = node.value_exact<std::string>()) {
+            return *value;
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+// What the option's validators say against a value: the same rules as on the command line.
+std::string Complaint(CLI::Option& option, std::string value)
+{
+    for (int index = 0;; ++index) {
+        const CLI::Validator* validator = nullptr;
+        try {
+            validator = option.get_validator(index);
+        } catch (const CLI::OptionNotFound&) {
+            return {}; // CLI11 tells the end of its list of validators only this way
+        }
+        if (std::string complaint = (*validator)(value); !complaint.empty()) {
+            return complaint;
+        }
+    }
+}
+
+// Reads one file; each error it throws names the file and the line.
+class FileReader
+{
+public:
+    explicit FileReader(std::string file)
+        : m_file(std::move(file))
+    {}
+
+    [[noreturn]] void Fail(const toml::source_region& where, const std::string& message) const
+    {
+        throw CLI::ConfigError(m_file + ":" + std::to_string(where.begin.line) + ": " + message);
+    }
+
+    // The option of `command` that `key` sets; an error when it has none that a file may set.
+    CLI::Option& OptionFor(CLI::App& command, const toml::key& key) const
+    {
+        CLI::Option* option = command.get_option_no_throw("--" + std::string(key.str()));
+        if (option == nullptr || !option->get_configurable()) {
+            Fail(key.source(),
+                 "unknown key '" + std::string(key.str()) + "' in [" + command.get_name() + "]");
+        }
+        return *option;
+    }
+
+    // The inputs `node` gives the option, checked as the command line would check them.
+    // `scope` says for which command a key at the top was checked, when the check depends on it.
+    [[nodiscard]] std::vector<std::string>
+    Inputs(CLI::Option& option, const toml::key& key, const toml::node& node, const std::string& scope) const
+    {
+        const ValueKind kind = KindOf(option);
+        const bool repeatable = option.get_expected_max() > 1;
+        const std::string name(key.str());
+        std::vector<std::string> inputs;
+        // A repeatable option takes a list, or one value as a list of one.
+        if (const toml::array* list = node.as_array(); repeatable && list != nullptr) {
+            for (const toml::node& element : *list) {
+                inputs.push_back(Checked(option, name, element, kind, scope, true));
+            }
+            return inputs;
+        }
+        inputs.push_back(Checked(option, name, node, kind, scope, repeatable));
+        return inputs;
+    }
+
+private:
+    std::string Checked(CLI::Option& option,
+                        const std::string& name,
+                        const toml::node& node,
+                        ValueKind kind,
+                        const std::string& scope,
+                        bool repeatable) const
+    {
+        const std::optional<std::string> value = Spelled(node, kind);
+        if (!value) {
+            Fail(node.source(),
+                 name + ": expected " + KindName(kind) + (repeatable ? ", or a list of them" : ""));
+        }
+        if (kind == ValueKind::Boolean) {
+            return *value;
+        }
+        if (const std::string complaint = Complaint(option, *value); !complaint.empty()) {
+            Fail(node.source(), name + ": " + complaint + scope);
+        }
+        return *value;
+    }
+
+    std::string m_file;
+};
+
+} // namespace
+
+TomlConfig::TomlConfig(CLI::App& app)
+    : m_app(app)
+{}
+
+std::string TomlConfig::to_config(const CLI::App* /*app*/,
+                                  bool /*defaults*/,
+                                  bool /*descriptions*/,
+                                  std::string /*prefix*/) const
+{
+    return {};
+}
+
+std::vector<CLI::ConfigItem> TomlConfig::from_config(std::istream& input) const
+{
+    // CLI11 hands over the open file but not its name, which every message needs.
+    const std::string file = m_app.get_config_ptr()->as<std::string>();
+    const FileReader reader(file);
+    const std::string text{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
+    toml::table root;
+    try {
+        root = toml::parse(text, file);
+    } catch (const toml::parse_error& error) {
+        reader.Fail(error.source(), std::string(error.description()));
+    }
+
+    std::vector<CLI::ConfigItem> settings;
+    // A command's own table wins over the top level, so the tables are read first.
+    std::set<std::pair<std::string, std::string>> setByTable;
+    for (const auto& [key, node] : root) {
+        const toml::table* table = node.as_table();
+        if (table == nullptr) {
+            continue;
+        }
+        CLI::App* command = FindCommand(m_app, std::string(key.str()));
+        if (command == nullptr) {
+            reader.Fail(key.source(), "unknown table [" + std::string(key.str()) + "]");
+        }
+        for (const auto& [optionKey, value] : *table) {
+            CLI::Option& option = reader.OptionFor(*command, optionKey);
+            const std::string name(optionKey.str());
+            settings.push_back({{command->get_name()}, name, reader.Inputs(option, optionKey, value, "")});
+            setByTable.emplace(command->get_name(), name);
+        }
+    }
+    for (const auto& [key, node] : root) {
+        if (node.is_table()) {
+            continue;
+        }
+        const std::string name(key.str());
+        std::vector<std::pair<CLI::App*, CLI::Option*>> targets;
+        for (CLI::App* command : m_app.get_subcommands([](const CLI::App*) { return true; })) {
+            CLI::Option* option = command->get_option_no_throw("--" + name);
+            if (option != nullptr && option->get_configurable()) {
+                targets.emplace_back(command, option);
+            }
+        }
+        if (targets.empty()) {
+            reader.Fail(key.source(), "unknown key '" + name + "'");
+        }
+        // A value may suit one command and not another (a report format that only check writes);
+        // the message then says which command refused it.
+        const bool sameRules = std::all_of(targets.begin(), targets.end(), [&targets](const auto& target) {
+            return target.second->get_type_name() == targets.front().second->get_type_name();
+        });
+        for (const auto& [command, option] : targets) {
+            if (!setByTable.contains({command->get_name(), name})) {
+                const std::string scope = sameRules ? "" : " (for " + command->get_name() + ")";
+                settings.push_back({{command->get_name()}, name, reader.Inputs(*option, key, node, scope)});
+            }
+        }
+    }
+    return settings;
+}
+
+void AddConfigOption(CLI::App& app, const std::string& defaultFile)
+{
+    app.config_formatter(std::make_shared<TomlConfig>(app));
+    // Only a file that --config names must exist; the default one may be missing.
+    app.set_config(
+           "--config", defaultFile, "Read options from this TOML file; the default one may be missing")
+        ->type_name("FILE");
+}
+
+} // namespace quorvane::cli

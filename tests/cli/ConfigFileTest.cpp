@@ -1,0 +1,269 @@
+#include "tests/cli/CliRun.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace quorvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using quorvane::test::LoopbackServer;
+using quorvane::test::Reply;
+
+// A fresh folder for one test's configuration files, removed with them.
+class ConfigFolder
+{
+public:
+    ConfigFolder()
+        : m_path(fs::temp_directory_path() / ("quorvane-config-test-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~ConfigFolder() { fs::remove_all(m_path); }
+    ConfigFolder(const ConfigFolder&) = delete;
+    ConfigFolder& operator=(const ConfigFolder&) = delete;
+
+    // Writes `text` to a file of this folder and returns its path.
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        const fs::path path = m_path / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    [[nodiscard]] const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// The arguments with each "{name}" replaced by its value.
+std::vector<std::string> Filled(std::vector<std::string> arguments,
+                                const std::map<std::string, std::string>& values)
+{
+    for (std::string& argument : arguments) {
+        for (const auto& [name, value] : values) {
+            if (argument == "{" + name + "}") {
+                argument = value;
+            }
+        }
+    }
+    return arguments;
+}
+
+std::string Header(const LoopbackServer& server, const std::string& path, const char* name)
+{
+    const auto headers = server.LastRequest(path).headers;
+    const auto found = headers.find(name);
+    return found == headers.end() ? std::string("(none)") : found->second;
+}
+
+TEST(ConfigFile, ValuesTakeEffectWithTablesAndTheCommandLineWinning)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        std::vector<std::string> arguments;
+        int status;
+        // The X-Token that reached /echo; null when /echo is not requested.
+        const char* token;
+        int skipHits;
+        // The most requests of /slow* in flight at once; 0 when none is requested.
+        int mostAtOnce;
+    };
+    const char* const kTokens = "header = ['X-Token: top']\n[probe]\nheader = ['X-Token: probe']\n";
+    const Case cases[] = {
+        {"exclude keeps an address from being requested",
+         "exclude = ['/skip$']",
+         {"check", "--config", "{file}", "{page}"},
+         0,
+         "(none)",
+         0,
+         0},
+        {"without the file it is requested",
+         "",
+         {"check", "--config", "{file}", "{page}"},
+         0,
+         "(none)",
+         1,
+         0},
+        {"a top-level key reaches check", kTokens, {"check", "--config", "{file}", "{page}"}, 0, "top", 1, 0},
+        {"the command's table wins over the top",
+         kTokens,
+         {"--config", "{file}", "probe", "{echo}"},
+         0,
+         "probe",
+         0,
+         0},
+        {"the command line wins over the file",
+         kTokens,
+         {"probe", "--config", "{file}", "--header", "X-Token: typed", "{echo}"},
+         0,
+         "typed",
+         0,
+         0},
+        {"whole numbers arrive",
+         "[probe]\njobs = 3",
+         {"probe", "{slow1}", "{slow2}", "{slow3}", "--config", "{file}"},
+         0,
+         nullptr,
+         0,
+         3},
+        {"one job by default",
+         "",
+         {"probe", "{slow1}", "{slow2}", "{slow3}", "--config", "{file}"},
+         0,
+         nullptr,
+         0,
+         1},
+        {"booleans arrive", "insecure = true", {"probe", "--config", "{file}", "{tls}"}, 0, nullptr, 0, 0},
+        {"false stays false", "insecure = false", {"probe", "--config", "{file}", "{tls}"}, 1, nullptr, 0, 0},
+        {"fractions arrive", "timeout = 0.2", {"probe", "--config", "{file}", "{stall}"}, 1, nullptr, 0, 0},
+    };
+    // Making its certificate takes a while, and no case counts its hits.
+    quorvane::test::UntrustedTlsServer tls;
+    tls.Route("/ok", Reply::Html(200, "ok"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ConfigFolder folder;
+        LoopbackServer server;
+        server.Route("/page.html", Reply::Html(200, "<a href=\"echo\">e</a><a href=\"skip\">s</a>"));
+        server.Route("/echo", Reply::Html(200, "ok"));
+        server.Route("/skip", Reply::Html(200, "ok"));
+        server.RouteStall("/stall");
+        std::atomic<int> inFlight = 0;
+        std::atomic<int> mostAtOnce = 0;
+        for (const char* path : {"/slow1", "/slow2", "/slow3"}) {
+            server.Route(path, [&](const httplib::Request&, httplib::Response& response) {
+                const int now = ++inFlight;
+                int most = mostAtOnce;
+                while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                --inFlight;
+                response.set_content("ok", "text/plain");
+            });
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const test::CliRun run = test::RunInProcess(Filled(c.arguments,
+                                                           {{"file", folder.Write("quorvane.toml", c.file)},
+                                                            {"page", server.Url("/page.html")},
+                                                            {"echo", server.Url("/echo")},
+                                                            {"slow1", server.Url("/slow1")},
+                                                            {"slow2", server.Url("/slow2")},
+                                                            {"slow3", server.Url("/slow3")},
+                                                            {"stall", server.Url("/stall")},
+                                                            {"tls", tls.Url("/ok")}}));
+        server.ReleaseStalls();
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        if (c.token != nullptr) {
+            EXPECT_EQ(Header(server, "/echo", "X-Token"), c.token);
+        }
+        EXPECT_EQ(server.Hits("/skip"), c.skipHits);
+        EXPECT_EQ(mostAtOnce, c.mostAtOnce);
+    }
+}
+
+TEST(ConfigFile, ErrorsNameTheFileTheLineAndTheKey)
+{
+    struct Case
+    {
+        // Null for a file that does not exist.
+        const char* file;
+        // Follows the file's path in the message.
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jobs = 4\njbos = 3", ":2: unknown key 'jbos'\n"},
+        {"[links]\njobs = 2", ":2: unknown key 'jobs' in [links]\n"},
+        {"[check]\nhelp = true", ":2: unknown key 'help' in [check]\n"},
+        {"config = 'other.toml'", ":1: unknown key 'config'\n"},
+        {"\n[chek]\njobs = 2", ":2: unknown table [chek]\n"},
+        {"\n\njobs = '8'", ":3: jobs: expected a whole number\n"},
+        {"timeout = '1'", ":1: timeout: expected a number\n"},
+        {"jobs = 2.5", ":1: jobs: expected a whole number\n"},
+        {"insecure = 1", ":1: insecure: expected true or false\n"},
+        {"format = ['json']", ":1: format: expected a string\n"},
+        {"header = [\n  'X-Token: a',\n  2,\n]", ":3: header: expected a string, or a list of them\n"},
+        {"[check]\njobs = 0", ":2: jobs: Value 0 not in range 1 to 256\n"},
+        {"timeout = -1.5", ":1: timeout: must be a positive number of seconds, not '-1.5'\n"},
+        {"timeout = nan", ":1: timeout: must be a positive number of seconds, not 'nan'\n"},
+        {"header = ['no colon']", ":1: header: \"no colon\" is not a header: expected 'Name: value'\n"},
+        {"[check]\nexclude = ['(']", ":2: exclude: "},
+        // A key at the top must suit every command that has it.
+        {"format = 'junit'", ":1: format: junit not in {text,json} (for probe)\n"},
+        {"jobs = 4\njobs = 5", ":2: "},
+        {"jobs = ", ":1: "},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file == nullptr ? "(missing)" : c.file);
+        const ConfigFolder folder;
+        LoopbackServer server;
+        server.Route("/page.html", Reply::Html(200, "<p>no links</p>"));
+        const std::string path =
+            c.file == nullptr ? (folder.Path() / "missing.toml").string() : folder.Write("my.toml", c.file);
+        const test::CliRun run = test::RunInProcess({"check", "--config", path, server.Url("/page.html")});
+        EXPECT_EQ(run.status, kExitUsage);
+        const std::string expected = c.file == nullptr
+                                         ? "quorvane-cli: cannot read the configuration file '" + path + "'\n"
+                                         : "quorvane-cli: " + path + c.message;
+        EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
+        EXPECT_EQ(server.Hits("/page.html"), 0);
+    }
+}
+
+// Changes into a folder for the life of the object.
+class InFolder
+{
+public:
+    explicit InFolder(const fs::path& folder)
+        : m_previous(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
+    ~InFolder() { fs::current_path(m_previous); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path m_previous;
+};
+
+TEST(ConfigFile, QuorvaneTomlInTheCurrentFolderIsReadWhenPresent)
+{
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present);
+        const ConfigFolder folder;
+        if (present) {
+            (void)folder.Write("quorvane.toml", "[probe]\nheader = ['X-Token: here']\n");
+        }
+        LoopbackServer server;
+        server.Route("/echo", Reply::Html(200, "ok"));
+        const InFolder inFolder(folder.Path());
+        const test::CliRun run = test::RunInProcess({"probe", server.Url("/echo")}, {}, false, {}, true);
+        EXPECT_EQ(run.status, kExitOk) << run.err;
+        EXPECT_EQ(Header(server, "/echo", "X-Token"), present ? "here" : "(none)");
+    }
+}
+
+TEST(ConfigFile, HelpNamesTheOption)
+{
+    EXPECT_NE(test::RunInProcess({"--help"}).out.find("--config FILE"), std::string::npos);
+}
+
+} // namespace
+} // namespace quorvane::cli
