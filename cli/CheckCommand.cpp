@@ -4,6 +4,7 @@
 #include "cli/CollectingSink.h"
 #include "cli/CommandContext.h"
 #include "cli/CommonOptions.h"
+#include "cli/OptionChecks.h"
 #include "cli/Report.h"
 
 #include <CLI/CLI.hpp>
@@ -82,7 +83,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
         app.add_subcommand("check", "Check a page: list its links and images and mark the broken ones");
     AddReportOptions(*check, arguments->report);
     check->add_option("--jobs", arguments->jobs, "Probes in flight at once; 1 probes in list order")
-        ->check(CLI::Range(1, 256));
+        ->check(WholeNumber(1, 256));
     AddTimeoutOption(*check, arguments->timeoutSeconds);
     check->add_flag("--quiet", arguments->quiet, "No progress line or summary");
     AddRequestOptions(*check, arguments->request);

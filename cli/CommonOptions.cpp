@@ -78,7 +78,7 @@ void AddRequestOptions(CLI::App& command, RequestArguments& arguments)
     command.add_flag("--insecure", arguments.insecure, "Do not verify TLS certificates");
     command
         .add_option("--max-redirects", arguments.maxRedirects, "Redirects to follow, at most (default 10)")
-        ->check(CLI::Range(0, 100));
+        ->check(WholeNumber(0, 100));
     command
         .add_option("--accept",
                     arguments.accept,
@@ -91,7 +91,7 @@ void AddRequestOptions(CLI::App& command, RequestArguments& arguments)
         .add_option("--retries",
                     arguments.retries,
                     "Ask again up to N times after a reset, a time-out or a 502/503/504")
-        ->check(CLI::Range(0, 20));
+        ->check(WholeNumber(0, 20));
     command
         .add_option("--retry-wait",
                     arguments.retryWaitSeconds,
@@ -100,7 +100,7 @@ void AddRequestOptions(CLI::App& command, RequestArguments& arguments)
     command
         .add_option(
             "--host-concurrency", arguments.hostConcurrency, "Requests to one server at once (default 8)")
-        ->check(CLI::Range(1, 256));
+        ->check(WholeNumber(1, 256));
     command
         .add_option("--host-interval",
                     arguments.hostIntervalSeconds,

@@ -1,5 +1,6 @@
 #include "cli/OptionChecks.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,23 @@ CLI::Validator PositiveSeconds()
             return std::string("must be a positive number of seconds, not '") + text + "'";
         },
         "POSITIVE");
+}
+
+CLI::Validator WholeNumber(int least, int most)
+{
+    const std::string range = std::to_string(least) + " to " + std::to_string(most);
+    return CLI::Validator(
+        [least, most, range](const std::string& text) {
+            int value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error == std::errc() && stop == end && value >= least && value <= most) {
+                return std::string();
+            }
+            return "must be a whole number from " + range + ", not '" + text + "'";
+        },
+        // The same type text as CLI::Range, so that the help reads as before.
+        "INT in [" + std::to_string(least) + " - " + std::to_string(most) + "]");
 }
 
 } // namespace quorvane::cli

@@ -2,6 +2,7 @@
 #include "cli/CommandContext.h"
 #include "cli/CommonOptions.h"
 #include "cli/Json.h"
+#include "cli/OptionChecks.h"
 #include "http/ProbeEngine.h"
 #include "net/Trim.h"
 
@@ -108,7 +109,7 @@ void AddProbeCommand(CLI::App& app, CommandContext& context)
     AddFormatOption(*probe, arguments->format);
     AddTimeoutOption(*probe, arguments->timeoutSeconds);
     probe->add_option("--jobs", arguments->jobs, "Probes in flight at once; output stays in argument order")
-        ->check(CLI::Range(1, 256));
+        ->check(WholeNumber(1, 256));
     AddRequestOptions(*probe, arguments->request);
     probe->add_option("ADDRESS", arguments->addresses, "Addresses to probe; - reads them from standard input")
         ->required();

@@ -198,7 +198,7 @@ TEST(ConfigFile, ErrorsNameTheFileTheLineAndTheKey)
         {"insecure = 1", ":1: insecure: expected true or false\n"},
         {"format = ['json']", ":1: format: expected a string\n"},
         {"header = [\n  'X-Token: a',\n  2,\n]", ":3: header: expected a string, or a list of them\n"},
-        {"[check]\njobs = 0", ":2: jobs: Value 0 not in range 1 to 256\n"},
+        {"[check]\njobs = 0", ":2: jobs: must be a whole number from 1 to 256, not '0'\n"},
         {"timeout = -1.5", ":1: timeout: must be a positive number of seconds, not '-1.5'\n"},
         {"timeout = nan", ":1: timeout: must be a positive number of seconds, not 'nan'\n"},
         {"header = ['no colon']", ":1: header: \"no colon\" is not a header: expected 'Name: value'\n"},

@@ -23,7 +23,8 @@ TEST(Usage, BadValuesAreToldInWords)
         {{"check", "--timeout", "inf", "a"}, "--timeout: must be a positive number of seconds, not 'inf'"},
         {{"check", "--timeout", "-infinity", "a"}, "must be a positive number of seconds"},
         {{"check", "--timeout", "2s", "a"}, "must be a positive number of seconds"},
-        {{"check", "--jobs", "0", "a"}, "--jobs: Value 0 not in range 1 to 256"},
+        {{"check", "--jobs", "0", "a"}, "--jobs: must be a whole number from 1 to 256, not '0'"},
+        {{"probe", "--retries", "2.5", "a"}, "--retries: must be a whole number from 0 to 20, not '2.5'"},
         {{"frobnicate"}, "quorvane-cli: unknown command 'frobnicate'\n"},
         {{"help", "frobnicate"}, "quorvane-cli: unknown command 'frobnicate'\n"},
     };
