@@ -164,6 +164,12 @@ std::string ManPage(const CLI::App& app, const std::vector<CommandDoc>& commands
         << ".SH ENVIRONMENT\n"
         << ".TP\nNO_COLOR\nWhen set, to any value, no colours are written.\n"
         << ".TP\nhttp_proxy, https_proxy, no_proxy\nThe proxies requests go through.\n"
+        << ".SH FILES\n"
+        << ".TP\nquorvane.toml\nOptions read from the current folder, if the file is there, unless "
+           "\\fB\\-\\-config\\fR \\fIFILE\\fR (before or after the command) names another, which must "
+           "exist. Keys are the long options without \\-\\-, at the top for every command that has the "
+           "option or in a table named after a command, which wins there; the command line wins over "
+           "both.\n"
         << ".SH SEE ALSO\n.BR quorvane (1)\n";
     return man.str();
 }
