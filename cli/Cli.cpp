@@ -11,6 +11,22 @@ namespace quorvane::cli {
 
 namespace {
 
+// The word where the command's name stands: the first that is no option, past --config's value.
+const char* CommandWord(int argc, const char* const* argv)
+{
+    for (int at = 1; at < argc; ++at) {
+        const std::string_view word = argv[at];
+        if (word == "--config") {
+            ++at;
+        } else if (!word.empty() && word.front() != '-') {
+            return argv[at];
+        } else if (word.empty() || !word.starts_with("--config=")) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 // Prints the usage hint after every message about bad usage.
 int UsageError(std::ostream& err, const std::string& message)
 {
@@ -101,8 +117,9 @@ int RunCli(int argc,
     } catch (const CLI::ParseError& error) {
         // CLI11 would ask for a subcommand, or call the word unexpected; a person typed a command
         // that does not exist.
-        if (argc >= 2 && argv[1][0] != '-' && argv[1][0] != '\0' && FindCommand(*app, argv[1]) == nullptr) {
-            return UsageError(err, std::string("unknown command '") + argv[1] + "'");
+        if (const char* word = CommandWord(argc, argv);
+            word != nullptr && FindCommand(*app, word) == nullptr) {
+            return UsageError(err, std::string("unknown command '") + word + "'");
         }
         return UsageError(err, error.what());
     }

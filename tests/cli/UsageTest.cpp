@@ -27,6 +27,7 @@ TEST(Usage, BadValuesAreToldInWords)
         {{"probe", "--retries", "2.5", "a"}, "--retries: must be a whole number from 0 to 20, not '2.5'"},
         {{"frobnicate"}, "quorvane-cli: unknown command 'frobnicate'\n"},
         {{"help", "frobnicate"}, "quorvane-cli: unknown command 'frobnicate'\n"},
+        {{"--config", "/dev/null", "frobnicate"}, "quorvane-cli: unknown command 'frobnicate'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
