@@ -102,6 +102,8 @@ void ProbeRows(const RowWriter& writer,
     const std::vector<std::string>& rows = writer.Texts();
     std::vector<std::string> documents;
     std::vector<std::vector<RowMark>> marksOf;
+    // Documents whose verdict a later probe's rows take: only theirs are kept.
+    std::vector<bool> takenLater;
     std::unordered_map<std::string_view, std::size_t> probeOf;
     ProbeResult notRequested;
     notRequested.error = "Not requested: a filter of the check excludes the address";
@@ -119,8 +121,14 @@ void ProbeRows(const RowWriter& writer,
         if (added) {
             documents.emplace_back(found->first);
             marksOf.push_back({{row, found->second}});
+            takenLater.push_back(false);
+        } else if (inRowOrder) {
+            marksOf.back().push_back({row, found->second});
+            if (found->second + 1 != marksOf.size()) {
+                takenLater[found->second] = true;
+            }
         } else {
-            (inRowOrder ? marksOf.back() : marksOf[found->second]).push_back({row, found->second});
+            marksOf[found->second].push_back({row, found->second});
         }
     }
 
@@ -130,11 +138,13 @@ void ProbeRows(const RowWriter& writer,
     probeOptions.jobs = options.jobs;
     probeOptions.stopToken = stop;
     probeOptions.policy = options.probing;
-    std::vector<ProbeResult> verdicts(documents.size());
+    std::unordered_map<std::size_t, ProbeResult> keptVerdicts;
     ProbeEngine(probeOptions).Run(documents, [&](std::size_t index, const ProbeResult& result) {
-        verdicts[index] = result;
+        if (takenLater[index]) {
+            keptVerdicts.emplace(index, result);
+        }
         for (const RowMark& mark : marksOf[index]) {
-            const ProbeResult& verdict = verdicts[mark.probe];
+            const ProbeResult& verdict = mark.probe == index ? result : keptVerdicts.at(mark.probe);
             const std::string& text = rows[mark.row];
             // The fragment stays the row's own: it is no redirect.
             if (verdict.finalAddress.size() != text.size() && verdict.finalAddress == documents[mark.probe]) {
