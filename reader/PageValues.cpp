@@ -8,8 +8,19 @@
 #include "reader/PageDecoder.h"
 #include "reader/TextScan.h"
 
+#include <algorithm>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 
@@ -17,6 +28,10 @@ namespace {
 
 // The page is decoded and read in pieces of this size, so that only one piece is ever held twice.
 constexpr std::size_t kPieceSize = std::size_t{64} << 10;
+
+// From this page size on, values are resolved on a thread of their own while the page is read;
+// for smaller pages starting a thread would cost more than it saves.
+constexpr std::size_t kOwnThreadFrom = std::size_t{1} << 20;
 
 constexpr bool IsHtmlBlank(char byte)
 {
@@ -92,57 +107,226 @@ template <class Add> void ForEachSrcsetUrl(std::string_view srcset, Add add)
     }
 }
 
-// Collects the values of the page's start tags, each distinct value once per list, in page order;
-// they resolve only at the end, when the base is known.
+// The values of a page in page order, each a record of its kind, its length and its bytes; the
+// collector fills a batch while the resolver works through the ones before.
+enum class ValueKind : char
+{
+    Link,
+    Image,
+    Base
+};
+
+void AppendRecord(std::string& records, ValueKind kind, std::string_view value)
+{
+    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(value.size(), UINT32_MAX));
+    records += static_cast<char>(kind);
+    records.append(reinterpret_cast<const char*>(&length), sizeof length);
+    records.append(value.substr(0, length));
+}
+
+// Resolves the values of a page's records, each distinct value once per list, and lists them in
+// page order at the end. A value met before the page's base resolves again against it then:
+// the base counts for the whole page.
+class ValueResolver
+{
+public:
+    explicit ValueResolver(const std::string& pageAddress)
+        : m_resolver(pageAddress)
+    {}
+
+    // Works through `records`, which follow the records taken before.
+    void Take(std::string_view records)
+    {
+        std::size_t at = 0;
+        while (at + 1 + sizeof(std::uint32_t) <= records.size()) {
+            const auto kind = static_cast<ValueKind>(records[at]);
+            std::uint32_t length = 0;
+            std::memcpy(&length, records.data() + at + 1, sizeof length);
+            at += 1 + sizeof length;
+            const std::string_view value = records.substr(at, length);
+            at += length;
+            if (kind == ValueKind::Base) {
+                m_resolver.SetBase(std::string(value));
+                m_links.beforeBase = m_links.written.Size();
+                m_images.beforeBase = m_images.written.Size();
+                continue;
+            }
+            Values& values = kind == ValueKind::Link ? m_links : m_images;
+            if (values.written.AddIfAbsent(value)) {
+                values.resolved.push_back(m_resolver.Resolve(std::string(value)));
+            }
+        }
+    }
+
+    // Appends the resolved values that `links` and `images` do not hold yet.
+    void AddTo(LinkList& links, LinkList& images)
+    {
+        m_links.AddTo(m_resolver, links);
+        m_images.AddTo(m_resolver, images);
+    }
+
+private:
+    struct Values
+    {
+        void AddTo(const LinkResolver& resolver, LinkList& list)
+        {
+            for (std::size_t i = 0; i < resolved.size(); ++i) {
+                if (i < beforeBase) {
+                    resolved[i] = resolver.Resolve(std::string(written[i]));
+                }
+                if (resolved[i]) {
+                    list.AddIfAbsent(*resolved[i]);
+                }
+            }
+        }
+
+        // The distinct values as written (cleaned), and what each resolved to, in page order.
+        LinkList written;
+        std::vector<std::optional<std::string>> resolved;
+        // How many of them came before the base.
+        std::size_t beforeBase = 0;
+    };
+
+    LinkResolver m_resolver;
+    Values m_links;
+    Values m_images;
+};
+
+// Runs a ValueResolver on a thread of its own while the page is still being read: reading and
+// resolving take about as long each, and a machine has more than one core. Lives for one page; its
+// thread ends in Finish or in the destructor.
+class ResolverThread
+{
+public:
+    explicit ResolverThread(ValueResolver& resolver)
+        : m_resolver(resolver)
+        , m_thread([this] { Run(); })
+    {}
+    ~ResolverThread() { Join(); }
+    ResolverThread(const ResolverThread&) = delete;
+    ResolverThread& operator=(const ResolverThread&) = delete;
+
+    // Queues records for the thread.
+    void Hand(std::string records)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(records));
+        }
+        m_ready.notify_one();
+    }
+
+    // Waits until the thread has taken every record queued; a failure of the thread's (memory ran
+    // out) is raised here, on the caller's thread.
+    void Finish()
+    {
+        Join();
+        if (m_failure) {
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
+        }
+    }
+
+private:
+    void Join() noexcept
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ready.notify_one();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    void Run()
+    {
+        try {
+            for (;;) {
+                std::string records;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_ready.wait(lock, [this] { return m_done || !m_queue.empty(); });
+                    if (m_queue.empty()) {
+                        return;
+                    }
+                    records = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
+                m_resolver.Take(records);
+            }
+        } catch (const std::exception&) {
+            m_failure = std::current_exception();
+        }
+    }
+
+    ValueResolver& m_resolver;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::string> m_queue;
+    bool m_done = false;
+    std::exception_ptr m_failure;
+    // Last, so that it starts once everything it uses exists.
+    std::thread m_thread;
+};
+
+// Collects the values of the page's start tags as records, in page order, and hands them on to be
+// resolved a batch at a time.
 class ValueCollector final : public StartTagHandler
 {
 public:
+    // Hands each full batch to `thread` when there is one, else to `resolver` directly.
+    ValueCollector(ValueResolver& resolver, ResolverThread* thread)
+        : m_resolver(resolver)
+        , m_thread(thread)
+    {}
+
     void OnStartTag(std::string_view name, const TagAttributes& attributes) override
     {
         const std::optional<std::string_view> href = attributes.Find("href");
         // SVG's older form; a browser prefers href when both are there.
         const std::optional<std::string_view> link = href ? href : attributes.Find("xlink:href");
         if (link && !(name == "link" && NamesOnlyAServer(attributes.Find("rel").value_or("")))) {
-            std::string value = Cleaned(*link);
-            if (name == "base" && !m_base) {
-                m_base = value;
+            const std::string value = Cleaned(*link);
+            // The first base element with an href is the base of the whole page.
+            if (name == "base" && !m_hasBase) {
+                m_hasBase = true;
+                AppendRecord(m_batch, ValueKind::Base, value);
             }
-            m_links.AddIfAbsent(value);
+            AppendRecord(m_batch, ValueKind::Link, value);
         }
         attributes.ForEach([this](std::string_view attribute, std::string_view value) {
             if (attribute == "src") {
-                m_images.AddIfAbsent(Cleaned(value));
+                AppendRecord(m_batch, ValueKind::Image, Cleaned(value));
             } else if (attribute == "srcset") {
                 std::string decoded(value);
                 DecodeCharacterReferences(decoded);
                 ForEachSrcsetUrl(decoded, [this](std::string_view url) {
                     std::string cleaned(url);
                     NormaliseLink(cleaned);
-                    m_images.AddIfAbsent(cleaned);
+                    AppendRecord(m_batch, ValueKind::Image, cleaned);
                 });
             }
         });
+        if (m_batch.size() >= kBatchSize) {
+            HandOn();
+        }
     }
 
-    // Resolves the values against the page's base and appends those not listed yet.
-    void AddTo(const std::string& pageAddress, LinkList& links, LinkList& images) const
+    // Hands on the batch being filled.
+    void HandOn()
     {
-        LinkResolver resolver(pageAddress);
-        if (m_base) {
-            resolver.SetBase(*m_base);
+        if (m_thread != nullptr) {
+            m_thread->Hand(std::exchange(m_batch, std::string()));
+        } else {
+            m_resolver.Take(m_batch);
+            m_batch.clear();
         }
-        const auto addAll = [&resolver](const LinkList& values, LinkList& list) {
-            for (const std::string_view value : values) {
-                if (std::optional<std::string> absolute = resolver.Resolve(std::string(value))) {
-                    list.AddIfAbsent(*absolute);
-                }
-            }
-        };
-        addAll(m_links, links);
-        addAll(m_images, images);
     }
 
 private:
+    static constexpr std::size_t kBatchSize = std::size_t{16} << 10;
+
     // An attribute value trimmed and with its character references decoded, as it resolves.
     static std::string Cleaned(std::string_view written)
     {
@@ -152,10 +336,10 @@ private:
         return value;
     }
 
-    // The distinct values as cleaned, in page order; the lists' own duplicate test serves them too.
-    LinkList m_links;
-    LinkList m_images;
-    std::optional<std::string> m_base;
+    ValueResolver& m_resolver;
+    ResolverThread* m_thread;
+    std::string m_batch;
+    bool m_hasBase = false;
 };
 
 } // namespace
@@ -168,7 +352,12 @@ void CollectPageValues(std::string_view page,
 {
     const SniffedEncoding sniffed = SniffEncoding(page, contentType);
     PageDecoder decoder(sniffed.encoding);
-    ValueCollector collector;
+    ValueResolver resolver(pageAddress);
+    std::optional<ResolverThread> thread;
+    if (page.size() >= kOwnThreadFrom) {
+        thread.emplace(resolver);
+    }
+    ValueCollector collector(resolver, thread ? &*thread : nullptr);
     MarkupReader reader(collector);
     std::string text;
     for (std::size_t at = sniffed.byteOrderMark; at < page.size(); at += kPieceSize) {
@@ -180,7 +369,11 @@ void CollectPageValues(std::string_view page,
     decoder.Finish(text);
     reader.Read(text);
     reader.Finish();
-    collector.AddTo(pageAddress, links, images);
+    collector.HandOn();
+    if (thread) {
+        thread->Finish();
+    }
+    resolver.AddTo(links, images);
 }
 
 } // namespace quorvane

@@ -428,6 +428,36 @@ TEST(LinkCollector, ManyInterleavedValuesKeepFirstOccurrenceOrder)
     EXPECT_EQ(found.images, images);
 }
 
+TEST(LinkCollector, LargePagesListTheSameAsSmallOnesAndALateBaseStillCounts)
+{
+    // From 1 MB on, values resolve while the page is still being read.
+    for (const std::size_t filler : {std::size_t{10}, std::size_t{100}}) {
+        SCOPED_TRACE(filler);
+        std::string page;
+        Entries links;
+        Entries images;
+        for (int k = 0; k < 20'000; ++k) {
+            const std::string n = std::to_string(k % 1'000);
+            page += "<a href=\"p" + n + ".html\">" + std::string(filler, 'x') + "</a>";
+            if (k < 1'000) {
+                links.push_back("http://server/b/p" + n + ".html");
+            }
+            if (k % 7 == 0) {
+                page += "<img src='i" + n + ".gif'>";
+                if (k < 7'000) {
+                    images.push_back("http://server/b/i" + n + ".gif");
+                }
+            }
+        }
+        page += "<base href=\"/b/\"><a href=last.html>";
+        links.push_back("http://server/b/");
+        links.push_back("http://server/b/last.html");
+        const Extracted found = Extract(page);
+        EXPECT_EQ(found.links, links);
+        EXPECT_EQ(found.images, images);
+    }
+}
+
 TEST(LinkCollector, TheFirstBaseTagWithAnHrefIsTheBase)
 {
     struct Case
