@@ -153,13 +153,13 @@ public:
             }
             Values& values = kind == ValueKind::Link ? m_links : m_images;
             if (values.written.AddIfAbsent(value)) {
-                values.resolved.push_back(m_resolver.Resolve(std::string(value)));
+                values.Add(m_resolver.Resolve(std::string(value)));
             }
         }
     }
 
     // Appends the resolved values that `links` and `images` do not hold yet.
-    void AddTo(LinkList& links, LinkList& images)
+    void AddTo(LinkList& links, LinkList& images) const
     {
         m_links.AddTo(m_resolver, links);
         m_images.AddTo(m_resolver, images);
@@ -168,21 +168,45 @@ public:
 private:
     struct Values
     {
-        void AddTo(const LinkResolver& resolver, LinkList& list)
+        void Add(const std::optional<std::string>& address)
         {
-            for (std::size_t i = 0; i < resolved.size(); ++i) {
-                if (i < beforeBase) {
-                    resolved[i] = resolver.Resolve(std::string(written[i]));
+            const std::uint32_t length = address ? static_cast<std::uint32_t>(address->size()) : kUnlisted;
+            resolved.append(reinterpret_cast<const char*>(&length), sizeof length);
+            if (address) {
+                resolved.append(*address);
+            }
+        }
+
+        void AddTo(const LinkResolver& resolver, LinkList& list) const
+        {
+            std::size_t at = 0;
+            for (std::size_t i = 0; at < resolved.size(); ++i) {
+                std::uint32_t length = 0;
+                std::memcpy(&length, resolved.data() + at, sizeof length);
+                at += sizeof length;
+                std::string_view address;
+                if (length != kUnlisted) {
+                    address = std::string_view(resolved).substr(at, length);
+                    at += length;
                 }
-                if (resolved[i]) {
-                    list.AddIfAbsent(*resolved[i]);
+                if (i < beforeBase) {
+                    const std::optional<std::string> again = resolver.Resolve(std::string(written[i]));
+                    if (again) {
+                        list.AddIfAbsent(*again);
+                    }
+                } else if (length != kUnlisted) {
+                    list.AddIfAbsent(address);
                 }
             }
         }
 
-        // The distinct values as written (cleaned), and what each resolved to, in page order.
+        // Stands for a value that lists no address (another scheme).
+        static constexpr std::uint32_t kUnlisted = UINT32_MAX;
+
+        // The distinct values as written (cleaned), in page order, and what each resolved to: its
+        // length (or kUnlisted) and its bytes, one after the other.
         LinkList written;
-        std::vector<std::optional<std::string>> resolved;
+        std::string resolved;
         // How many of them came before the base.
         std::size_t beforeBase = 0;
     };
@@ -206,11 +230,13 @@ public:
     ResolverThread(const ResolverThread&) = delete;
     ResolverThread& operator=(const ResolverThread&) = delete;
 
-    // Queues records for the thread.
+    // Queues records for the thread; waits while the thread is that far behind, so that a page's
+    // values are never all held twice.
     void Hand(std::string records)
     {
         {
-            const std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_taken.wait(lock, [this] { return m_queue.size() < kMaxQueued || m_failure; });
             m_queue.push_back(std::move(records));
         }
         m_ready.notify_one();
@@ -253,16 +279,22 @@ private:
                     records = std::move(m_queue.front());
                     m_queue.pop_front();
                 }
+                m_taken.notify_one();
                 m_resolver.Take(records);
             }
         } catch (const std::exception&) {
+            const std::lock_guard lock(m_mutex);
             m_failure = std::current_exception();
         }
+        m_taken.notify_one();
     }
+
+    static constexpr std::size_t kMaxQueued = 8;
 
     ValueResolver& m_resolver;
     std::mutex m_mutex;
     std::condition_variable m_ready;
+    std::condition_variable m_taken;
     std::deque<std::string> m_queue;
     bool m_done = false;
     std::exception_ptr m_failure;
