@@ -13,8 +13,15 @@ namespace quorvane {
 
 namespace {
 
-// Text is given to the parser in pieces of about this size, so that its buffer stays small.
-constexpr std::size_t kPieceSize = std::size_t{64} << 10;
+// Text is given to the parser in pieces of at most this size. libxml2 compares the name of each
+// attribute of a start tag with those of all before it: small pieces bound what a tag within one
+// piece can cost, and a tag longer than a piece is left waiting for its end, where
+// LimitPendingTag sees it.
+constexpr std::size_t kPieceSize = 1024;
+
+// Past this many attributes a start tag that pieces cut ends, and the rest of it reads as text;
+// pages use a few dozen at most, and a hostile one with hundreds of thousands would take hours.
+constexpr std::size_t kMaxAttributes = 128;
 
 // Browsers stop nesting elements at a depth of a few hundred; libxml2 looks through all open
 // elements for each end tag that closes none of them, so that a page of deep nesting followed by
@@ -198,6 +205,7 @@ void MarkupReader::Push(std::size_t from, std::size_t to, bool terminate)
                                HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
                                    HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
             context->depth = kIgnoredRootEndTags;
+            m_tagStart = std::string::npos;
             restartText = std::string(kRootStart) + std::move(m_restartText);
             m_restartText.clear();
             restartText.append(text);
@@ -209,11 +217,47 @@ void MarkupReader::Push(std::size_t from, std::size_t to, bool terminate)
         // inside a quoted value; looking again from the tag's start is right and costs one tag.
         if (context->instate == XML_PARSER_START_TAG) {
             context->checkIndex = 0;
+            LimitPendingTag();
         }
         if (!m_restart) {
             return;
         }
         text = {};
+    }
+}
+
+void MarkupReader::LimitPendingTag()
+{
+    // The parser stands on the tag's '<' and has not read it yet; what follows is its text so far.
+    const xmlParserInputPtr input = m_parser->context->input;
+    auto* tag = const_cast<char*>(reinterpret_cast<const char*>(input->cur));
+    const auto size = static_cast<std::size_t>(input->end - input->cur);
+    const std::size_t start = input->consumed + static_cast<std::size_t>(input->cur - input->base);
+    if (start != m_tagStart) {
+        m_tagStart = start;
+        m_tagScanned = 1;
+        m_tagQuote = 0;
+        m_tagAfterBlank = false;
+        m_tagAttributes = 0;
+    }
+    for (; m_tagScanned < size; ++m_tagScanned) {
+        const char byte = tag[m_tagScanned];
+        if (m_tagQuote != 0) {
+            m_tagQuote = byte == m_tagQuote ? 0 : m_tagQuote;
+        } else if (byte == '"' || byte == '\'') {
+            m_tagQuote = byte;
+            m_tagAfterBlank = false;
+        } else if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r') {
+            m_tagAfterBlank = true;
+        } else if (m_tagAfterBlank) {
+            m_tagAfterBlank = false;
+            if (++m_tagAttributes > kMaxAttributes) {
+                // The blank before this attribute ends the tag: the parser finds its end there.
+                tag[m_tagScanned - 1] = '>';
+                m_tagStart = std::string::npos;
+                return;
+            }
+        }
     }
 }
 

@@ -75,6 +75,7 @@ private:
     static void OnStartElement(void* self, const unsigned char* name, const unsigned char** attributes);
 
     void Push(std::size_t from, std::size_t to, bool terminate);
+    void LimitPendingTag();
     void BeginRawText(std::string_view name);
     void EndRawTextIn(char* text, std::size_t size);
     void ScheduleRestart();
@@ -91,6 +92,13 @@ private:
     std::string m_restartText;
     bool m_restart = false;
     bool m_stopped = false;
+    // The start tag that the parser waits to see the end of: where it starts in the parser's text,
+    // how far it has been looked through, the quote open there, and the attributes counted.
+    std::size_t m_tagStart = std::string::npos;
+    std::size_t m_tagScanned = 0;
+    char m_tagQuote = 0;
+    bool m_tagAfterBlank = false;
+    std::size_t m_tagAttributes = 0;
 };
 
 } // namespace quorvane

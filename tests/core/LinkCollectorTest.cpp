@@ -305,6 +305,19 @@ TEST(LinkCollector, BrokenPagesYieldWhatComesBeforeTheDamage)
     for (int i = 0; i < 100'000; ++i) {
         deep += "<div>";
     }
+    // libxml2 compares each attribute's name with all before it; this took minutes unchecked.
+    std::string crowded = "<a href=first.html";
+    for (int i = 0; i < 200'000; ++i) {
+        crowded += " a" + std::to_string(i) + "=1";
+    }
+    std::string crowdedTags;
+    for (int tag = 0; tag < 300; ++tag) {
+        crowdedTags += "<p";
+        for (int i = 0; i < 300; ++i) {
+            crowdedTags += " b" + std::to_string(i);
+        }
+        crowdedTags += ">";
+    }
     ExpectPages({
         {"</p></div></body></html><a href=a.html>", {"http://server/docs/a.html"}, {}},
         {"<html><body></body></html><a href=late.html><!-- c --><a href=later.html>",
@@ -318,6 +331,9 @@ TEST(LinkCollector, BrokenPagesYieldWhatComesBeforeTheDamage)
          {}},
         {deep + "<a href=deep.html>" + std::string(100'000, '>') + "</span></p><a href=after.html>",
          {"http://server/docs/deep.html", "http://server/docs/after.html"},
+         {}},
+        {crowded + " src=late.gif><a href=after.html>" + crowdedTags + "<a href=last.html>",
+         {"http://server/docs/first.html", "http://server/docs/after.html", "http://server/docs/last.html"},
          {}},
     });
 }
