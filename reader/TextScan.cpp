@@ -125,6 +125,29 @@ std::size_t DecodeNamed(std::string_view text, std::string& out)
     return 0;
 }
 
+// Calls keep(position, count) for each run of `text` outside the blocks that StripBlocks removes.
+template <class Keep>
+void ForEachKeptRun(std::string_view text,
+                    std::string_view startMarker,
+                    std::string_view endMarker,
+                    Keep keep)
+{
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t start = FindNoCase(text, startMarker, pos);
+        if (start == kNotFound) {
+            keep(pos, text.size() - pos);
+            return;
+        }
+        keep(pos, start - pos);
+        const std::size_t end = FindNoCase(text, endMarker, start + startMarker.size());
+        if (end == kNotFound) {
+            return;
+        }
+        pos = end + endMarker.size();
+    }
+}
+
 } // namespace
 
 void AppendUtf8(std::string& out, std::uint32_t codePoint)

@@ -15,29 +15,6 @@ namespace quorvane {
 // ignoring ASCII case; blocks do not nest). An unclosed block removes everything after its start.
 void StripBlocks(std::string& text, std::string_view startMarker, std::string_view endMarker);
 
-// Calls keep(position, count) for each run of `text` outside those blocks, in order.
-template <class Keep>
-void ForEachKeptRun(std::string_view text,
-                    std::string_view startMarker,
-                    std::string_view endMarker,
-                    Keep keep)
-{
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t start = FindNoCase(text, startMarker, pos);
-        if (start == kNotFound) {
-            keep(pos, text.size() - pos);
-            return;
-        }
-        keep(pos, start - pos);
-        const std::size_t end = FindNoCase(text, endMarker, start + startMarker.size());
-        if (end == kNotFound) {
-            return;
-        }
-        pos = end + endMarker.size();
-    }
-}
-
 // Trims blanks at both ends, then turns every line feed left inside into a space.
 void NormaliseLink(std::string& value);
 
