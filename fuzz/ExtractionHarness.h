@@ -32,19 +32,24 @@ inline void RequireSoundList(const LinkList& list)
 }
 
 // Runs the link extraction on one input and aborts when something that must hold for any page
-// does not. The input's first line is the page's address and the rest its text; an input without
-// a line feed is a page of http://server/docs/page.html.
+// does not. The input's first line is the page's address, optionally followed by a tab and the
+// Content-Type it was served with, and the rest is its text; an input without a line feed is a page
+// of http://server/docs/page.html.
 inline void CheckExtraction(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t lineEnd = input.find('\n');
-    const std::string address(lineEnd == std::string_view::npos ? "http://server/docs/page.html"
-                                                                : input.substr(0, lineEnd));
+    const std::string_view firstLine =
+        lineEnd == std::string_view::npos ? "http://server/docs/page.html" : input.substr(0, lineEnd);
+    const std::size_t tab = firstLine.find('\t');
+    const std::string address(firstLine.substr(0, tab));
+    const std::string contentType(tab == std::string_view::npos ? std::string_view() : firstLine.substr(tab + 1));
     const std::string page(lineEnd == std::string_view::npos ? input : input.substr(lineEnd + 1));
 
     LinkCollector collector;
     collector.SetUrl(address);
     collector.pageText = page;
+    collector.contentType = contentType;
     LinkList links;
     LinkList images;
     collector.ExtractLinks(links, images);

@@ -37,22 +37,6 @@ public:
         }
     }
 
-    // Asks the processor to load the slot where a lookup of `hash` starts, so that a lookup made a
-    // little later does not wait for memory.
-    void Prefetch(std::size_t hash) const
-    {
-        if (!m_slots.empty()) {
-            __builtin_prefetch(&m_slots[TagOf(hash) & (m_slots.size() - 1)]);
-        }
-    }
-
-    // The first position recorded under `hash`, without comparing entries: a hint of where a lookup
-    // will compare, or kAbsent.
-    [[nodiscard]] std::size_t FirstWithHash(std::size_t hash) const
-    {
-        return Find(hash, [](std::size_t) { return true; });
-    }
-
     // Records `position` (at most kMaxPosition) under `hash`; the caller has found no equal entry.
     void Insert(std::size_t hash, std::size_t position);
 

@@ -45,11 +45,6 @@ bool LinkList::AddIfAbsent(std::string_view value)
     return true;
 }
 
-void LinkList::Prefetch(std::string_view value) const
-{
-    m_index.Prefetch(HashOf(value));
-}
-
 std::ptrdiff_t LinkList::IndexOf(std::string_view value) const
 {
     const std::size_t position = Find(HashOf(value), value);

@@ -24,9 +24,6 @@ public:
 
     // Appends `value` unless an equal entry exists; true when it was appended.
     bool AddIfAbsent(std::string_view value);
-    // Loads what AddIfAbsent(value) will read, so that a call made a little later does not wait
-    // for memory.
-    void Prefetch(std::string_view value) const;
     // The index of the entry equal to `value`, or -1.
     [[nodiscard]] std::ptrdiff_t IndexOf(std::string_view value) const;
 

@@ -1,14 +1,11 @@
 #include "reader/PageReader.h"
 
 #include "http/ResourceProvider.h"
-#include "reader/BlocksSetAside.h"
-#include "reader/LinkList.h"
-#include "reader/LinkResolver.h"
+#include "reader/EncodingSniffer.h"
 #include "reader/PageValues.h"
 #include "reader/TextScan.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 namespace quorvane {
@@ -44,6 +41,7 @@ void PageReader::Fetch(std::string pageAddress)
     finalAddress.clear();
     statusText.clear();
     statusCode = 0;
+    contentType.clear();
     if (UseDirectTransport()) {
         FetchDirect(pageAddress);
         return;
@@ -63,6 +61,7 @@ void PageReader::Fetch(std::string pageAddress)
     finalAddress = provider.finalAddress;
     statusText = provider.StatusText();
     statusCode = provider.statusCode;
+    contentType = HeaderValueIn(provider.rawHeaders, "Content-Type").value_or("");
     provider.Close();
     if (!ok) {
         failed = true;
@@ -111,18 +110,7 @@ void PageReader::StripScripts()
 void PageReader::ExtractLinks(LinkList& links, LinkList& images)
 {
     ResetCursor();
-    // The scan works on the text without comments and scripts (sought in that order, so that a
-    // script marker inside a comment starts nothing); the blocks return to the text afterwards.
-    const BlocksSetAside comments(pageText, pageText.size(), kCommentStart, kCommentEnd);
-    const BlocksSetAside scripts(pageText, comments.Kept().size(), kScriptStart, kScriptEnd);
-    const std::string_view text = scripts.Kept();
-    LinkResolver resolver(finalAddress.empty() ? address : finalAddress);
-    if (std::optional<std::string> base = FindBaseHref(text)) {
-        NormaliseLink(*base);
-        DecodeCharacterReferences(*base);
-        resolver.SetBase(*base);
-    }
-    CollectPageValues(text, resolver, links, images);
+    CollectPageValues(pageText, contentType, finalAddress.empty() ? address : finalAddress, links, images);
 }
 
 } // namespace quorvane

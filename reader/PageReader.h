@@ -53,8 +53,9 @@ public:
     // Removes every "<script" ... "/script>" block from `pageText`; an unclosed one hides the rest.
     void StripScripts();
 
-    // Appends the page's links (href values) and images (src values) that are not yet listed,
-    // absolute and in page order. `pageText` is the same afterwards and the cursor is 0.
+    // Appends the page's links (href values) and images (src and srcset values) that are not yet
+    // listed, absolute and in page order, as a browser reads the page's markup (see PageValues.h).
+    // `pageText` is the same afterwards and the cursor is 0.
     void ExtractLinks(LinkList& links, LinkList& images);
 
     bool failed = false;
@@ -75,6 +76,9 @@ public:
     std::string statusText;
     // The final status of the last fetch; 0 when no response came.
     unsigned statusCode = 0;
+    // The Content-Type of the last fetch's response, whose charset decodes the page; empty when
+    // unknown.
+    std::string contentType;
     // Ends a running fetch within a fraction of a second.
     std::stop_token stopToken;
     // How the page is requested: time limits, proxy, agent, cookies. Its deadline and minimum rate

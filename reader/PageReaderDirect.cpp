@@ -1,4 +1,5 @@
 #include "http/DirectHttpClient.h"
+#include "reader/EncodingSniffer.h"
 #include "reader/PageReader.h"
 
 #include <cstdio>
@@ -24,6 +25,7 @@ void PageReader::FetchDirect(const std::string& pageAddress)
     statusText = client.lastErrorText;
     const int status = client.GetStatusCode();
     statusCode = static_cast<unsigned>(status);
+    contentType = HeaderValueIn(client.headerBlock, "Content-Type").value_or("");
     if (status / 100 != 2) {
         char text[64];
         std::snprintf(text, sizeof text, "Error %d fetching resource", status);

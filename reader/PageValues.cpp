@@ -1,304 +1,411 @@
 #include "reader/PageValues.h"
 
-#include "reader/HashIndex.h"
+#include "net/AsciiCase.h"
+#include "reader/EncodingSniffer.h"
 #include "reader/LinkList.h"
 #include "reader/LinkResolver.h"
+#include "reader/MarkupReader.h"
+#include "reader/PageDecoder.h"
 #include "reader/TextScan.h"
 
-#include <array>
+#include <algorithm>
+#include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace quorvane {
 
 namespace {
 
-// Each distinct value as written in the page, once: a record of its flags, its length and its
-// bytes, one after the other in one text. A repeated value is then recognised by reading one
-// index slot and one record, not three places scattered over memory.
-class SeenValues
+// The page is decoded and read in pieces of this size, so that only one piece is ever held twice.
+constexpr std::size_t kPieceSize = std::size_t{64} << 10;
+
+// From this page size on, values are resolved on a thread of their own while the page is read;
+// for smaller pages starting a thread would cost more than it saves.
+constexpr std::size_t kOwnThreadFrom = std::size_t{1} << 20;
+
+constexpr bool IsHtmlBlank(char byte)
 {
-public:
-    static constexpr unsigned char kListed = 1;
-    static constexpr unsigned char kInLinks = 2;
-    static constexpr unsigned char kInImages = 4;
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r';
+}
 
-    // The record of `written`, or HashIndex::kAbsent.
-    [[nodiscard]] std::size_t Find(std::size_t hash, std::string_view written) const
-    {
-        return m_index.Find(hash, [this, written](std::size_t record) { return Bytes(record) == written; });
-    }
-    // The new record, or HashIndex::kAbsent when the index cannot name one more: the value is then
-    // simply not remembered.
-    std::size_t Add(std::size_t hash, std::string_view written, unsigned char flags)
-    {
-        const std::size_t record = m_records.size();
-        if (record > HashIndex::kMaxPosition || written.size() > HashIndex::kMaxPosition) {
-            return HashIndex::kAbsent;
-        }
-        const auto length = static_cast<std::uint32_t>(written.size());
-        m_records.push_back(static_cast<char>(flags));
-        m_records.append(reinterpret_cast<const char*>(&length), sizeof length);
-        m_records.append(written);
-        m_index.Insert(hash, record);
-        return record;
-    }
-    // Asks for the index slot where a lookup of `hash` starts.
-    void Prefetch(std::size_t hash) const { m_index.Prefetch(hash); }
-    // Reads the slot and the start of the record that a lookup of `hash` would compare, so that
-    // they are in the caches when the lookup comes.
-    void Load(std::size_t hash) const
-    {
-        const std::size_t record = m_index.FirstWithHash(hash);
-        if (record != HashIndex::kAbsent) {
-            const char flags = m_records[record];
-            // Keeps the load, which nothing else uses.
-            asm volatile("" : : "r"(flags));
-        }
-    }
-    [[nodiscard]] bool Has(std::size_t record, unsigned char flag) const
-    {
-        return (static_cast<unsigned char>(m_records[record]) & flag) != 0;
-    }
-    void Set(std::size_t record, unsigned char flag)
-    {
-        m_records[record] = static_cast<char>(static_cast<unsigned char>(m_records[record]) | flag);
-    }
-
-private:
-    static constexpr std::size_t kHeader = 1 + sizeof(std::uint32_t);
-
-    [[nodiscard]] std::string_view Bytes(std::size_t record) const
-    {
-        std::uint32_t length = 0;
-        std::memcpy(&length, m_records.data() + record + 1, sizeof length);
-        return std::string_view(m_records).substr(record + kHeader, length);
-    }
-
-    std::string m_records;
-    HashIndex m_index;
-};
-
-// One of the two passes over the text: its opener, its list, and where it stands.
-struct Pass
+// True for a rel value whose every keyword only asks to reach a server early: such a link names a
+// server, not a resource.
+bool NamesOnlyAServer(std::string_view rel)
 {
-    Pass(std::string_view opener, LinkList& target, unsigned char flag)
-        : attribute(opener)
-        , list(target)
-        , listedFlag(flag)
-    {}
+    bool any = false;
+    std::size_t at = 0;
+    while (at < rel.size()) {
+        while (at < rel.size() && IsHtmlBlank(rel[at])) {
+            ++at;
+        }
+        std::size_t end = at;
+        while (end < rel.size() && !IsHtmlBlank(rel[end])) {
+            ++end;
+        }
+        const std::string_view keyword = rel.substr(at, end - at);
+        if (!keyword.empty()) {
+            if (!EqualsNoCase(keyword, "preconnect") && !EqualsNoCase(keyword, "dns-prefetch")) {
+                return false;
+            }
+            any = true;
+        }
+        at = end;
+    }
+    return any;
+}
 
-    std::string_view attribute;
-    LinkList& list;
-    unsigned char listedFlag;
-    // Where the search for the next opener starts.
-    std::size_t from = 0;
-    // The value found next and where it starts; `ended` once no further value can be found.
-    std::string_view written;
-    std::size_t start = 0;
-    bool ended = false;
-
-    // Moves to the next value that follows the attribute and an opening quote.
-    void Advance(std::string_view text)
-    {
-        for (;;) {
-            const std::size_t found = FindNoCase(text, attribute, from);
-            if (found == kNotFound || found + attribute.size() >= text.size()) {
-                ended = true;
-                return;
-            }
-            from = found + attribute.size();
-            const char quote = text[from];
-            if (quote != '"' && quote != '\'') {
-                continue;
-            }
-            const std::size_t close = text.find(quote, from + 1);
-            // Without a closing quote no later opener can be told apart from the value's text.
-            if (close == std::string_view::npos) {
-                ended = true;
-                return;
-            }
-            start = from + 1;
-            written = text.substr(start, close - start);
-            from = close + 1;
+// Calls add(url) for the URL of each candidate of a decoded srcset value, as browsers split it:
+// a candidate's URL runs to the next blank (trailing commas not included), and its descriptors run
+// to the next comma outside parentheses.
+template <class Add> void ForEachSrcsetUrl(std::string_view srcset, Add add)
+{
+    std::size_t at = 0;
+    while (at < srcset.size()) {
+        while (at < srcset.size() && (IsHtmlBlank(srcset[at]) || srcset[at] == ',')) {
+            ++at;
+        }
+        if (at >= srcset.size()) {
             return;
         }
-    }
-};
-
-// A value found in the text, waiting to be taken in.
-struct FoundValue
-{
-    std::string_view written;
-    std::size_t hash = 0;
-    Pass* pass = nullptr;
-};
-
-// The values of both passes in page order, found a batch at a time. On a page with hundreds of
-// thousands of values the table of seen values is far larger than the processor's caches: looking
-// up a whole batch's slots and records before any of them is used lets their loads from memory
-// overlap instead of each waiting for the one before.
-class ValuesAhead
-{
-public:
-    ValuesAhead(std::string_view text, Pass& links, Pass& images, const SeenValues& seen)
-        : m_text(text)
-        , m_passes{&links, &images}
-        , m_seen(seen)
-    {
-        for (Pass* pass : m_passes) {
-            pass->Advance(m_text);
+        std::size_t end = at;
+        while (end < srcset.size() && !IsHtmlBlank(srcset[end])) {
+            ++end;
         }
-    }
-
-    // The next value in page order; nothing once both passes ended.
-    std::optional<FoundValue> Next()
-    {
-        if (m_next == m_count) {
-            Refill();
-        }
-        if (m_next == m_count) {
-            return std::nullopt;
-        }
-        return m_batch[m_next++];
-    }
-
-private:
-    static constexpr std::size_t kBatch = 16;
-
-    void Refill()
-    {
-        m_next = 0;
-        m_count = 0;
-        while (m_count < kBatch && FindOne()) {
-        }
-        for (std::size_t i = 0; i < m_count; ++i) {
-            m_seen.Load(m_batch[i].hash);
-        }
-    }
-
-    bool FindOne()
-    {
-        Pass* pass = nullptr;
-        for (Pass* candidate : m_passes) {
-            if (!candidate->ended && (pass == nullptr || candidate->start < pass->start)) {
-                pass = candidate;
+        std::string_view url = srcset.substr(at, end - at);
+        at = end;
+        if (url.back() == ',') {
+            while (!url.empty() && url.back() == ',') {
+                url.remove_suffix(1);
+            }
+        } else {
+            int depth = 0;
+            for (; at < srcset.size(); ++at) {
+                const char byte = srcset[at];
+                if (byte == '(') {
+                    depth = 1;
+                } else if (byte == ')') {
+                    depth = 0;
+                } else if (byte == ',' && depth == 0) {
+                    ++at;
+                    break;
+                }
             }
         }
-        if (pass == nullptr) {
-            return false;
+        if (!url.empty()) {
+            add(url);
         }
-        const FoundValue value{pass->written, std::hash<std::string_view>{}(pass->written), pass};
-        pass->Advance(m_text);
-        m_seen.Prefetch(value.hash);
-        m_batch[m_count++] = value;
-        return true;
     }
+}
 
-    std::string_view m_text;
-    std::array<Pass*, 2> m_passes;
-    const SeenValues& m_seen;
-    std::array<FoundValue, kBatch> m_batch{};
-    std::size_t m_next = 0;
-    std::size_t m_count = 0;
+// The values of a page in page order, each a record of its kind, its length and its bytes; the
+// collector fills a batch while the resolver works through the ones before.
+enum class ValueKind : char
+{
+    Link,
+    Image,
+    Base
 };
 
-// Additions to the lists, held back for a few values: a new address lands in a random slot of its
-// list's index, which on a huge page is rarely in the processor's caches.
-class PendingAdditions
+void AppendRecord(std::string& records, ValueKind kind, std::string_view value)
+{
+    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(value.size(), UINT32_MAX));
+    records += static_cast<char>(kind);
+    records.append(reinterpret_cast<const char*>(&length), sizeof length);
+    records.append(value.substr(0, length));
+}
+
+// Resolves the values of a page's records, each distinct value once per list, and lists them in
+// page order at the end. A value met before the page's base resolves again against it then:
+// the base counts for the whole page.
+class ValueResolver
 {
 public:
-    PendingAdditions() = default;
-    PendingAdditions(const PendingAdditions&) = delete;
-    PendingAdditions& operator=(const PendingAdditions&) = delete;
-    ~PendingAdditions() = default;
+    explicit ValueResolver(const std::string& pageAddress)
+        : m_resolver(pageAddress)
+    {}
 
-    void Add(LinkList& list, std::string address)
+    // Works through `records`, which follow the records taken before.
+    void Take(std::string_view records)
     {
-        list.Prefetch(address);
-        if (m_count == kHeld) {
-            AddOldest();
+        std::size_t at = 0;
+        while (at + 1 + sizeof(std::uint32_t) <= records.size()) {
+            const auto kind = static_cast<ValueKind>(records[at]);
+            std::uint32_t length = 0;
+            std::memcpy(&length, records.data() + at + 1, sizeof length);
+            at += 1 + sizeof length;
+            const std::string_view value = records.substr(at, length);
+            at += length;
+            if (kind == ValueKind::Base) {
+                m_resolver.SetBase(std::string(value));
+                m_links.beforeBase = m_links.written.Size();
+                m_images.beforeBase = m_images.written.Size();
+                continue;
+            }
+            Values& values = kind == ValueKind::Link ? m_links : m_images;
+            if (values.written.AddIfAbsent(value)) {
+                values.Add(m_resolver.Resolve(std::string(value)));
+            }
         }
-        m_held[(m_head + m_count) % kHeld] = {&list, std::move(address)};
-        ++m_count;
     }
 
-    // Makes every held addition; the caller's last step.
-    void Flush()
+    // Appends the resolved values that `links` and `images` do not hold yet.
+    void AddTo(LinkList& links, LinkList& images) const
     {
-        while (m_count > 0) {
-            AddOldest();
+        m_links.AddTo(m_resolver, links);
+        m_images.AddTo(m_resolver, images);
+    }
+
+private:
+    struct Values
+    {
+        void Add(const std::optional<std::string>& address)
+        {
+            const std::uint32_t length = address ? static_cast<std::uint32_t>(address->size()) : kUnlisted;
+            resolved.append(reinterpret_cast<const char*>(&length), sizeof length);
+            if (address) {
+                resolved.append(*address);
+            }
+        }
+
+        void AddTo(const LinkResolver& resolver, LinkList& list) const
+        {
+            std::size_t at = 0;
+            for (std::size_t i = 0; at < resolved.size(); ++i) {
+                std::uint32_t length = 0;
+                std::memcpy(&length, resolved.data() + at, sizeof length);
+                at += sizeof length;
+                std::string_view address;
+                if (length != kUnlisted) {
+                    address = std::string_view(resolved).substr(at, length);
+                    at += length;
+                }
+                if (i < beforeBase) {
+                    const std::optional<std::string> again = resolver.Resolve(std::string(written[i]));
+                    if (again) {
+                        list.AddIfAbsent(*again);
+                    }
+                } else if (length != kUnlisted) {
+                    list.AddIfAbsent(address);
+                }
+            }
+        }
+
+        // Stands for a value that lists no address (another scheme).
+        static constexpr std::uint32_t kUnlisted = UINT32_MAX;
+
+        // The distinct values as written (cleaned), in page order, and what each resolved to: its
+        // length (or kUnlisted) and its bytes, one after the other.
+        LinkList written;
+        std::string resolved;
+        // How many of them came before the base.
+        std::size_t beforeBase = 0;
+    };
+
+    LinkResolver m_resolver;
+    Values m_links;
+    Values m_images;
+};
+
+// Runs a ValueResolver on a thread of its own while the page is still being read: reading and
+// resolving take about as long each, and a machine has more than one core. Lives for one page; its
+// thread ends in Finish or in the destructor.
+class ResolverThread
+{
+public:
+    explicit ResolverThread(ValueResolver& resolver)
+        : m_resolver(resolver)
+        , m_thread([this] { Run(); })
+    {}
+    ~ResolverThread() { Join(); }
+    ResolverThread(const ResolverThread&) = delete;
+    ResolverThread& operator=(const ResolverThread&) = delete;
+
+    // Queues records for the thread; waits while the thread is that far behind, so that a page's
+    // values are never all held twice.
+    void Hand(std::string records)
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_taken.wait(lock, [this] { return m_queue.size() < kMaxQueued || m_failure; });
+            m_queue.push_back(std::move(records));
+        }
+        m_ready.notify_one();
+    }
+
+    // Waits until the thread has taken every record queued; a failure of the thread's (memory ran
+    // out) is raised here, on the caller's thread.
+    void Finish()
+    {
+        Join();
+        if (m_failure) {
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
         }
     }
 
 private:
-    static constexpr std::size_t kHeld = 4;
-
-    struct Addition
+    void Join() noexcept
     {
-        LinkList* list = nullptr;
-        std::string address;
-    };
-
-    void AddOldest()
-    {
-        Addition& oldest = m_held[m_head];
-        oldest.list->AddIfAbsent(std::move(oldest.address));
-        m_head = (m_head + 1) % kHeld;
-        --m_count;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ready.notify_one();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
     }
 
-    std::array<Addition, kHeld> m_held;
-    std::size_t m_head = 0;
-    std::size_t m_count = 0;
+    void Run()
+    {
+        try {
+            for (;;) {
+                std::string records;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_ready.wait(lock, [this] { return m_done || !m_queue.empty(); });
+                    if (m_queue.empty()) {
+                        return;
+                    }
+                    records = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
+                m_taken.notify_one();
+                m_resolver.Take(records);
+            }
+        } catch (const std::exception&) {
+            const std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+        }
+        m_taken.notify_one();
+    }
+
+    static constexpr std::size_t kMaxQueued = 8;
+
+    ValueResolver& m_resolver;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_taken;
+    std::deque<std::string> m_queue;
+    bool m_done = false;
+    std::exception_ptr m_failure;
+    // Last, so that it starts once everything it uses exists.
+    std::thread m_thread;
+};
+
+// Collects the values of the page's start tags as records, in page order, and hands them on to be
+// resolved a batch at a time.
+class ValueCollector final : public StartTagHandler
+{
+public:
+    // Hands each full batch to `thread` when there is one, else to `resolver` directly.
+    ValueCollector(ValueResolver& resolver, ResolverThread* thread)
+        : m_resolver(resolver)
+        , m_thread(thread)
+    {}
+
+    void OnStartTag(std::string_view name, const TagAttributes& attributes) override
+    {
+        const std::optional<std::string_view> href = attributes.Find("href");
+        // SVG's older form; a browser prefers href when both are there.
+        const std::optional<std::string_view> link = href ? href : attributes.Find("xlink:href");
+        if (link && !(name == "link" && NamesOnlyAServer(attributes.Find("rel").value_or("")))) {
+            const std::string value = Cleaned(*link);
+            // The first base element with an href is the base of the whole page.
+            if (name == "base" && !m_hasBase) {
+                m_hasBase = true;
+                AppendRecord(m_batch, ValueKind::Base, value);
+            }
+            AppendRecord(m_batch, ValueKind::Link, value);
+        }
+        attributes.ForEach([this](std::string_view attribute, std::string_view value) {
+            if (attribute == "src") {
+                AppendRecord(m_batch, ValueKind::Image, Cleaned(value));
+            } else if (attribute == "srcset") {
+                std::string decoded(value);
+                DecodeCharacterReferences(decoded);
+                ForEachSrcsetUrl(decoded, [this](std::string_view url) {
+                    std::string cleaned(url);
+                    NormaliseLink(cleaned);
+                    AppendRecord(m_batch, ValueKind::Image, cleaned);
+                });
+            }
+        });
+        if (m_batch.size() >= kBatchSize) {
+            HandOn();
+        }
+    }
+
+    // Hands on the batch being filled.
+    void HandOn()
+    {
+        if (m_thread != nullptr) {
+            m_thread->Hand(std::exchange(m_batch, std::string()));
+        } else {
+            m_resolver.Take(m_batch);
+            m_batch.clear();
+        }
+    }
+
+private:
+    static constexpr std::size_t kBatchSize = std::size_t{16} << 10;
+
+    // An attribute value trimmed and with its character references decoded, as it resolves.
+    static std::string Cleaned(std::string_view written)
+    {
+        std::string value(written);
+        NormaliseLink(value);
+        DecodeCharacterReferences(value);
+        return value;
+    }
+
+    ValueResolver& m_resolver;
+    ResolverThread* m_thread;
+    std::string m_batch;
+    bool m_hasBase = false;
 };
 
 } // namespace
 
-// The link pass and the image pass run over the text side by side, so that the page is read from
-// memory once; each pass keeps its own order and its own end.
-void CollectPageValues(std::string_view text, const LinkResolver& resolver, LinkList& links, LinkList& images)
+void CollectPageValues(std::string_view page,
+                       std::string_view contentType,
+                       const std::string& pageAddress,
+                       LinkList& links,
+                       LinkList& images)
 {
-    const auto resolve = [&resolver](std::string_view written) {
-        std::string value(written);
-        NormaliseLink(value);
-        DecodeCharacterReferences(value);
-        return resolver.Resolve(value);
-    };
-    // Pages repeat their links: each distinct value as written is resolved once.
-    SeenValues seen;
-    Pass linkPass("href=", links, SeenValues::kInLinks);
-    Pass imagePass("src=", images, SeenValues::kInImages);
-    ValuesAhead ahead(text, linkPass, imagePass, seen);
-    PendingAdditions additions;
-    while (const std::optional<FoundValue> found = ahead.Next()) {
-        Pass& pass = *found->pass;
-        std::size_t record = seen.Find(found->hash, found->written);
-        std::optional<std::string> absolute;
-        if (record == HashIndex::kAbsent) {
-            absolute = resolve(found->written);
-            record = seen.Add(found->hash, found->written, absolute ? SeenValues::kListed : 0);
-            if (record == HashIndex::kAbsent) {
-                if (absolute) {
-                    additions.Add(pass.list, std::move(*absolute));
-                }
-                continue;
-            }
-        }
-        if (seen.Has(record, SeenValues::kListed) && !seen.Has(record, pass.listedFlag)) {
-            // A value met first in the other pass is resolved again; that is rare.
-            if (!absolute) {
-                absolute = resolve(found->written);
-            }
-            additions.Add(pass.list, std::move(*absolute));
-            seen.Set(record, pass.listedFlag);
-        }
+    const SniffedEncoding sniffed = SniffEncoding(page, contentType);
+    PageDecoder decoder(sniffed.encoding);
+    ValueResolver resolver(pageAddress);
+    std::optional<ResolverThread> thread;
+    if (page.size() >= kOwnThreadFrom) {
+        thread.emplace(resolver);
     }
-    additions.Flush();
+    ValueCollector collector(resolver, thread ? &*thread : nullptr);
+    MarkupReader reader(collector);
+    std::string text;
+    for (std::size_t at = sniffed.byteOrderMark; at < page.size(); at += kPieceSize) {
+        text.clear();
+        decoder.Decode(page.substr(at, kPieceSize), text);
+        reader.Read(text);
+    }
+    text.clear();
+    decoder.Finish(text);
+    reader.Read(text);
+    reader.Finish();
+    collector.HandOn();
+    if (thread) {
+        thread->Finish();
+    }
+    resolver.AddTo(links, images);
 }
 
 } // namespace quorvane

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quorvane {
 
 class LinkList;
-class LinkResolver;
 
-// Appends the href values of `text` to `links` and its src values to `images`, each resolved by
-// `resolver`, in page order and without duplicates. Values with other schemes are left out.
-void CollectPageValues(std::string_view text,
-                       const LinkResolver& resolver,
+// Appends the links and images of `page` to `links` and `images`, each absolute, once, in page
+// order, as a browser reads the page's markup: the value of every href attribute (but those of
+// link elements that only name a server to connect to early) is a link; every src value and every
+// URL of a srcset is an image. The page's bytes are decoded by the charset of `contentType` (its
+// Content-Type, empty when unknown), its byte-order mark or its meta charset, else as UTF-8.
+// Values resolve against the first <base href>, else `pageAddress`; only http and https
+// addresses are listed.
+void CollectPageValues(std::string_view page,
+                       std::string_view contentType,
+                       const std::string& pageAddress,
                        LinkList& links,
                        LinkList& images);
 

@@ -4,13 +4,151 @@
 #include "net/Trim.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace quorvane {
 
 namespace {
+
+struct NamedReference
+{
+    std::string_view name;
+    std::string_view text;
+};
+
+constexpr NamedReference kNamedReferences[] = {
+#include "reader/NamedCharacterReferences.inc"
+};
+
+// The longest legacy name (one that may stand without ';'), such as "middot".
+constexpr std::size_t kLongestLegacyName = 6;
+
+constexpr bool IsAsciiDigit(char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+constexpr bool IsAsciiAlphanumeric(char byte)
+{
+    return IsAsciiDigit(byte) || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+const NamedReference* FindNamed(std::string_view name)
+{
+    const auto* const end = std::end(kNamedReferences);
+    const auto* found = std::lower_bound(
+        std::begin(kNamedReferences), end, name, [](const NamedReference& entry, std::string_view sought) {
+            return entry.name < sought;
+        });
+    return found != end && found->name == name ? found : nullptr;
+}
+
+int DigitValue(char byte, bool hex)
+{
+    if (IsAsciiDigit(byte)) {
+        return byte - '0';
+    }
+    if (hex) {
+        const char lower = LowerAscii(byte);
+        if (lower >= 'a' && lower <= 'f') {
+            return lower - 'a' + 10;
+        }
+    }
+    return -1;
+}
+
+// Decodes the numeric reference whose "&#" stands at the start of `text`; the length of the
+// reference, or 0 when it is none (no digits).
+std::size_t DecodeNumeric(std::string_view text, std::string& out)
+{
+    std::size_t pos = 2;
+    const bool hex = pos < text.size() && (text[pos] == 'x' || text[pos] == 'X');
+    if (hex) {
+        ++pos;
+    }
+    const std::size_t digitsStart = pos;
+    std::uint32_t codePoint = 0;
+    for (; pos < text.size(); ++pos) {
+        const int digit = DigitValue(text[pos], hex);
+        if (digit < 0) {
+            break;
+        }
+        // Saturate instead of overflowing: anything this large is no code point anyway.
+        codePoint = codePoint > 0x10FFFF ? codePoint
+                                         : codePoint * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    }
+    if (pos == digitsStart) {
+        return 0;
+    }
+    if (pos < text.size() && text[pos] == ';') {
+        ++pos;
+    }
+    if (codePoint >= 0x80 && codePoint <= 0x9F) {
+        codePoint = Windows1252CodePoint(static_cast<unsigned char>(codePoint));
+    }
+    AppendUtf8(out, codePoint);
+    return pos;
+}
+
+// Decodes the named reference whose "&" stands at the start of `text`: the longest name that
+// matches; the length of the reference, or 0 when it is none.
+std::size_t DecodeNamed(std::string_view text, std::string& out)
+{
+    std::size_t nameEnd = 1;
+    while (nameEnd < text.size() && IsAsciiAlphanumeric(text[nameEnd])) {
+        ++nameEnd;
+    }
+    // Names that end in ';' are only ever the whole run of letters and digits with its ';'.
+    if (nameEnd < text.size() && text[nameEnd] == ';') {
+        if (const NamedReference* named = FindNamed(text.substr(1, nameEnd))) {
+            out += named->text;
+            return nameEnd + 1;
+        }
+    }
+    for (std::size_t length = std::min(nameEnd - 1, kLongestLegacyName); length > 0; --length) {
+        const NamedReference* named = FindNamed(text.substr(1, length));
+        if (named == nullptr) {
+            continue;
+        }
+        // In an attribute value a legacy name followed by a letter, a digit or '=' is no reference,
+        // so that query strings such as "?a=1&copy=2" keep their text.
+        const std::size_t end = 1 + length;
+        if (end < text.size() && (IsAsciiAlphanumeric(text[end]) || text[end] == '=')) {
+            return 0;
+        }
+        out += named->text;
+        return end;
+    }
+    return 0;
+}
+
+// Calls keep(position, count) for each run of `text` outside the blocks that StripBlocks removes.
+template <class Keep>
+void ForEachKeptRun(std::string_view text,
+                    std::string_view startMarker,
+                    std::string_view endMarker,
+                    Keep keep)
+{
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t start = FindNoCase(text, startMarker, pos);
+        if (start == kNotFound) {
+            keep(pos, text.size() - pos);
+            return;
+        }
+        keep(pos, start - pos);
+        const std::size_t end = FindNoCase(text, endMarker, start + startMarker.size());
+        if (end == kNotFound) {
+            return;
+        }
+        pos = end + endMarker.size();
+    }
+}
+
+} // namespace
 
 void AppendUtf8(std::string& out, std::uint32_t codePoint)
 {
@@ -34,56 +172,14 @@ void AppendUtf8(std::string& out, std::uint32_t codePoint)
     }
 }
 
-int DigitValue(char byte, bool hex)
+std::uint32_t Windows1252CodePoint(unsigned char byte)
 {
-    if (byte >= '0' && byte <= '9') {
-        return byte - '0';
-    }
-    if (hex) {
-        const char lower = LowerAscii(byte);
-        if (lower >= 'a' && lower <= 'f') {
-            return lower - 'a' + 10;
-        }
-    }
-    return -1;
+    static constexpr std::array<std::uint16_t, 32> kHigh = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : byte;
 }
-
-// Decodes the numeric reference whose "&#" stands at the start of `text`; the length of the
-// reference, or 0 when it is not one (no digits, or no closing ';').
-std::size_t DecodeNumeric(std::string_view text, std::string& out)
-{
-    std::size_t pos = 2;
-    const bool hex = pos < text.size() && (text[pos] == 'x' || text[pos] == 'X');
-    if (hex) {
-        ++pos;
-    }
-    const std::size_t digitsStart = pos;
-    std::uint32_t codePoint = 0;
-    for (; pos < text.size(); ++pos) {
-        const int digit = DigitValue(text[pos], hex);
-        if (digit < 0) {
-            break;
-        }
-        // Saturate instead of overflowing: anything this large is no code point anyway.
-        codePoint = codePoint > 0x10FFFF ? codePoint : codePoint * (hex ? 16 : 10) + digit;
-    }
-    if (pos == digitsStart || pos >= text.size() || text[pos] != ';') {
-        return 0;
-    }
-    AppendUtf8(out, codePoint);
-    return pos + 1;
-}
-
-struct NamedReference
-{
-    std::string_view name;
-    char byte;
-};
-
-constexpr NamedReference kNamedReferences[] = {
-    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-
-} // namespace
 
 void StripBlocks(std::string& text, std::string_view startMarker, std::string_view endMarker)
 {
@@ -124,14 +220,8 @@ void DecodeCharacterReferences(std::string& value)
         std::size_t used = 0;
         if (rest.size() > 1 && rest[1] == '#') {
             used = DecodeNumeric(rest, out);
-        } else {
-            for (const NamedReference& named : kNamedReferences) {
-                if (rest.substr(0, named.name.size()) == named.name) {
-                    out += named.byte;
-                    used = named.name.size();
-                    break;
-                }
-            }
+        } else if (rest.size() > 1 && IsAsciiAlphanumeric(rest[1])) {
+            used = DecodeNamed(rest, out);
         }
         if (used == 0) {
             out += '&';
@@ -142,64 +232,6 @@ void DecodeCharacterReferences(std::string& value)
         amp = next;
     }
     value = std::move(out);
-}
-
-std::optional<std::string> FindBaseHref(std::string_view text)
-{
-    constexpr std::string_view kTagStart = "<base";
-    const std::size_t size = text.size();
-    const auto skipBlanks = [&text, size](std::size_t pos) {
-        while (pos < size && IsBlank(text[pos])) {
-            ++pos;
-        }
-        return pos;
-    };
-    std::size_t pos = 0;
-    while ((pos = FindNoCase(text, kTagStart, pos)) != kNotFound) {
-        pos += kTagStart.size();
-        // "<basefont" and the like are other tags.
-        if (pos < size && !IsBlank(text[pos]) && text[pos] != '/' && text[pos] != '>') {
-            continue;
-        }
-        for (;;) {
-            while (pos < size && (IsBlank(text[pos]) || text[pos] == '/')) {
-                ++pos;
-            }
-            if (pos >= size || text[pos] == '>') {
-                break;
-            }
-            const std::size_t nameStart = pos;
-            while (pos < size && !IsBlank(text[pos]) && text[pos] != '/' && text[pos] != '>' &&
-                   text[pos] != '=') {
-                ++pos;
-            }
-            const std::string_view name = text.substr(nameStart, pos - nameStart);
-            pos = skipBlanks(pos);
-            if (pos >= size || text[pos] != '=') {
-                continue;
-            }
-            pos = skipBlanks(pos + 1);
-            std::string_view value;
-            if (pos < size && (text[pos] == '"' || text[pos] == '\'')) {
-                const std::size_t close = text.find(text[pos], pos + 1);
-                if (close == std::string_view::npos) {
-                    return std::nullopt;
-                }
-                value = text.substr(pos + 1, close - pos - 1);
-                pos = close + 1;
-            } else {
-                const std::size_t valueStart = pos;
-                while (pos < size && !IsBlank(text[pos]) && text[pos] != '>') {
-                    ++pos;
-                }
-                value = text.substr(valueStart, pos - valueStart);
-            }
-            if (name.size() == 4 && FindNoCase(name, "href", 0) == 0) {
-                return std::string(value);
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace quorvane

@@ -3,7 +3,7 @@
 #include "net/AsciiCase.h"
 
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,38 +15,20 @@ namespace quorvane {
 // ignoring ASCII case; blocks do not nest). An unclosed block removes everything after its start.
 void StripBlocks(std::string& text, std::string_view startMarker, std::string_view endMarker);
 
-// Calls keep(position, count) for each run of `text` outside those blocks, in order.
-template <class Keep>
-void ForEachKeptRun(std::string_view text,
-                    std::string_view startMarker,
-                    std::string_view endMarker,
-                    Keep keep)
-{
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t start = FindNoCase(text, startMarker, pos);
-        if (start == kNotFound) {
-            keep(pos, text.size() - pos);
-            return;
-        }
-        keep(pos, start - pos);
-        const std::size_t end = FindNoCase(text, endMarker, start + startMarker.size());
-        if (end == kNotFound) {
-            return;
-        }
-        pos = end + endMarker.size();
-    }
-}
-
 // Trims blanks at both ends, then turns every line feed left inside into a space.
 void NormaliseLink(std::string& value);
 
-// Decodes &amp; &lt; &gt; &quot; &apos; &#NN; and &#xHH; once, from left to right; every other
-// ampersand stays as written. Numeric references become UTF-8; an invalid code point becomes U+FFFD.
+// Decodes every character reference of an attribute value once, from left to right, as HTML does:
+// all of HTML's named references, the legacy ones also without their ';' unless a letter, digit or
+// '=' follows, and numeric ones with or without ';' (0, surrogates and values past U+10FFFF become
+// U+FFFD, 0x80 to 0x9F the characters of windows-1252). Every other ampersand stays as written.
 void DecodeCharacterReferences(std::string& value);
 
-// The href value of the first <base> tag that has one, as written between its quotes (or unquoted);
-// nothing when no base tag carries an href.
-[[nodiscard]] std::optional<std::string> FindBaseHref(std::string_view text);
+// Appends `codePoint` to `out` in UTF-8; a code point that UTF-8 cannot carry becomes U+FFFD.
+void AppendUtf8(std::string& out, std::uint32_t codePoint);
+
+// The character that byte 0x80 to 0x9F stands for in windows-1252, or the byte itself where that
+// encoding leaves it undefined. The same table maps numeric references in that range.
+[[nodiscard]] std::uint32_t Windows1252CodePoint(unsigned char byte);
 
 } // namespace quorvane

@@ -23,12 +23,15 @@ struct Extracted
     Entries images;
 };
 
-// Runs the extraction on a page text as if it had been fetched from `address`.
-Extracted Extract(const std::string& page, const std::string& address = kPage)
+// Runs the extraction on a page text as if it had been fetched from `address` with the
+// Content-Type `contentType`.
+Extracted
+Extract(const std::string& page, const std::string& address = kPage, const std::string& contentType = "")
 {
     LinkCollector collector;
     collector.SetUrl(address);
     collector.pageText = page;
+    collector.contentType = contentType;
     LinkList links;
     LinkList images;
     collector.ExtractLinks(links, images);
@@ -114,11 +117,14 @@ TEST(LinkCollector, ValuesAreTrimmedAndCharacterReferencesDecodedOnce)
         {"&#47;root.html", {"http://server/root.html"}},
         {"&#x2F;&#x2F;cdn.example/x", {"http://cdn.example/x"}},
         {"a&amp;amp;b", {"http://server/docs/a&amp;b"}},
-        {"a&nbsp;b", {"http://server/docs/a&nbsp;b"}},
+        {"a&nbsp;b", {"http://server/docs/a%C2%A0b"}},
+        {"caf&eacute;.html", {"http://server/docs/caf%C3%A9.html"}},
+        {"&sol;root.html?a=1&copy=2", {"http://server/root.html?a=1&copy=2"}},
+        {"a&#0;b", {"http://server/docs/a%EF%BF%BDb"}},
     });
 }
 
-TEST(LinkCollector, EachValueEndsAtItsOwnKindOfQuote)
+TEST(LinkCollector, AttributeValuesAreReadAsHtmlReadsThem)
 {
     struct Case
     {
@@ -131,10 +137,14 @@ TEST(LinkCollector, EachValueEndsAtItsOwnKindOfQuote)
         {"<a href='say \"hi\".html'>", {"http://server/docs/say%20%22hi%22.html"}},
         {"<p>Don't miss</p><a href=\"a.html\">", {"http://server/docs/a.html"}},
         {"<A HREF=\"X.html\">", {"http://server/docs/X.html"}},
-        {"<a href = \"a.html\"><a href=a.html>", {}},
-        {"<a href=href=\"b.html\">", {"http://server/docs/b.html"}},
-        {"see href=\"text.html\" in prose", {"http://server/docs/text.html"}},
-        // An unclosed value ends the pass: nothing after it can be told apart from the value.
+        {"<a href=docs/a.html>", {"http://server/docs/docs/a.html"}},
+        {"<a href = \"b.html\"><a\nhref\n=\nc.html>",
+         {"http://server/docs/b.html", "http://server/docs/c.html"}},
+        {"<a href=href=\"b.html\">", {"http://server/docs/href=%22b.html%22"}},
+        {"<a href=\"first.html\" HREF=\"second.html\">", {"http://server/docs/first.html"}},
+        {"<a href>", {"http://server/docs/page.html"}},
+        {"see href=\"text.html\" in prose", {}},
+        // An unclosed quote runs to the end of the page, and a tag the end cuts off is no tag.
         {"<a href=\"a.html\"><a href='b.html\"><a href=\"c.html\">", {"http://server/docs/a.html"}},
     };
     for (const auto& c : cases) {
@@ -142,9 +152,8 @@ TEST(LinkCollector, EachValueEndsAtItsOwnKindOfQuote)
         EXPECT_EQ(Extract(c.page).links, c.links);
     }
     const Extracted tail = Extract("<img src=\"a.gif\"><img data-src=\"b.gif\"><a href=\"x.html");
-    EXPECT_EQ(tail.images, (Entries{"http://server/docs/a.gif", "http://server/docs/b.gif"}));
+    EXPECT_EQ(tail.images, Entries{"http://server/docs/a.gif"});
     EXPECT_EQ(tail.links, Entries{});
-    EXPECT_EQ(Extract("<img srcset=\"a.gif 2x\">").images, Entries{});
 }
 
 TEST(LinkCollector, CommentsAndScriptsHideTheirValues)
@@ -168,7 +177,7 @@ TEST(LinkCollector, CommentsAndScriptsHideTheirValues)
     }
 }
 
-TEST(LinkCollector, NoByteOfThePageIsLost)
+TEST(LinkCollector, TheLastByteCountsAndATagCutByTheEndDoesNot)
 {
     const std::string withNul("<a href=\"x\">\0", 13);
     struct Case
@@ -178,16 +187,209 @@ TEST(LinkCollector, NoByteOfThePageIsLost)
     };
     const Case cases[] = {
         {"<a href=\"x\">", {"http://server/docs/x"}},
+        {"<a href=x>", {"http://server/docs/x"}},
         {withNul, {"http://server/docs/x"}},
-        {"<a href=\"x\"", {"http://server/docs/x"}},
-        {"a<!--b--><a href=\"y\"", {"http://server/docs/y"}},
-        {"<script></script><a href=\"z\"", {"http://server/docs/z"}},
-        {"<a href=\"\"", {"http://server/docs/page.html"}},
+        {"<a href=\"x\"", {}},
+        {"<a href=x", {}},
+        {"a<!--b--><a href=\"y\" ", {}},
+        {"<script></script><a href=\"z\"", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         EXPECT_EQ(Extract(c.page).links, c.links);
     }
+}
+
+struct PageCase
+{
+    std::string page;
+    Entries links;
+    Entries images;
+};
+
+void ExpectPages(const std::vector<PageCase>& cases, const std::string& contentType = "")
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const Extracted found = Extract(c.page, kPage, contentType);
+        EXPECT_EQ(found.links, c.links);
+        EXPECT_EQ(found.images, c.images);
+    }
+}
+
+TEST(LinkCollector, OnlyTheMarkupsHrefSrcAndSrcsetAttributesCount)
+{
+    ExpectPages({
+        {"<a href=a.html><area href=b.html><link rel=stylesheet href=c.css><svg><a href=\"d.svg\"/>"
+         "<image xlink:href=\"e.png\"/></svg>",
+         {"http://server/docs/a.html",
+          "http://server/docs/b.html",
+          "http://server/docs/c.css",
+          "http://server/docs/d.svg",
+          "http://server/docs/e.png"},
+         {}},
+        {"<img src=1.gif><script src=2.js></script><iframe src=3.html></iframe><audio src=4.ogg>"
+         "<video src=5.webm><source src=6.webm></video><embed src=7.swf><input type=image src=8.png>"
+         "<track src=9.vtt>",
+         {},
+         {"http://server/docs/1.gif",
+          "http://server/docs/2.js",
+          "http://server/docs/3.html",
+          "http://server/docs/4.ogg",
+          "http://server/docs/5.webm",
+          "http://server/docs/6.webm",
+          "http://server/docs/7.swf",
+          "http://server/docs/8.png",
+          "http://server/docs/9.vtt"}},
+        {"<img src=a.gif srcset=\"a-2x.gif 2x, b.gif 480w,c.gif,, d(1).gif 1x\">"
+         "<picture><source srcset=\"e.webp 1x, data:image/png;base64,AA== 2x, f.webp (max-width: 9px, 2x) "
+         "3x\">",
+         {},
+         {"http://server/docs/a.gif",
+          "http://server/docs/a-2x.gif",
+          "http://server/docs/b.gif",
+          "http://server/docs/c.gif",
+          "http://server/docs/d(1).gif",
+          "http://server/docs/e.webp",
+          "http://server/docs/f.webp"}},
+        // The attribute is decoded before it is split; a URL runs to the next blank.
+        {"<img srcset=\" &#32;sp&#97;ce.gif&#44;&#32;x.gif 1x,y.gif,z.gif\">",
+         {},
+         {"http://server/docs/space.gif", "http://server/docs/x.gif", "http://server/docs/y.gif,z.gif"}},
+        {"<div data-href=\"x.html\" hreflang=en><img data-src=y.gif data-srcset=z.gif lowsrc=l.gif>", {}, {}},
+        {"<pre><code>&lt;a href=\"x.html\"&gt;</code></pre><p>Write href=\"y.html\" or src='z.gif'.</p>",
+         {},
+         {}},
+        {"<link rel=preconnect href=//cdn.example><link rel=\" DNS-Prefetch \" href=//dns.example>"
+         "<link rel=\"preconnect dns-prefetch\" href=//both.example><link rel=\"preconnect preload\" "
+         "href=p.js>"
+         "<link rel=icon href=i.png><a rel=preconnect href=a.html>",
+         {"http://server/docs/p.js", "http://server/docs/i.png", "http://server/docs/a.html"},
+         {}},
+    });
+}
+
+TEST(LinkCollector, CommentsScriptsStylesAndTextOfTitleAndTextareaHideMarkup)
+{
+    ExpectPages({
+        {"<script src=app.js>var s = \"</div><a href='no.html'>\"; if (a < b) go();</script><a "
+         "href=yes.html>",
+         {"http://server/docs/yes.html"},
+         {"http://server/docs/app.js"}},
+        {"<style>p { background: url(no.gif) } <a href=no.html></style><a href=yes.html>",
+         {"http://server/docs/yes.html"},
+         {}},
+        {"<title>Use <a href=no.html> and <p><div><img src=no.gif></title><a href=yes.html>",
+         {"http://server/docs/yes.html"},
+         {}},
+        {"<textarea><a href=no.html><!-- </textarea><a href=yes.html> --></TEXTAREA>",
+         {"http://server/docs/yes.html"},
+         {}},
+        {"<title>a</titles><a href=no.html></title ><a href=yes.html>", {"http://server/docs/yes.html"}, {}},
+        {"<iframe src=f.html><a href=no.html></iframe><xmp><a href=no.html></xmp><a href=yes.html>",
+         {"http://server/docs/yes.html"},
+         {"http://server/docs/f.html"}},
+        {"<a href=yes.html><plaintext><a href=no.html></plaintext><a href=no2.html>",
+         {"http://server/docs/yes.html"},
+         {}},
+        {"<!-- <a href=no.html> --><a href=yes.html><!-- unclosed <a href=no2.html>",
+         {"http://server/docs/yes.html"},
+         {}},
+    });
+}
+
+TEST(LinkCollector, BrokenPagesYieldWhatComesBeforeTheDamage)
+{
+    const std::string nul(1, '\0');
+    std::string deep;
+    for (int i = 0; i < 100'000; ++i) {
+        deep += "<div>";
+    }
+    // libxml2 compares each attribute's name with all before it; this took minutes unchecked.
+    std::string crowded = "<a href=first.html";
+    for (int i = 0; i < 200'000; ++i) {
+        crowded += " a" + std::to_string(i) + "=1";
+    }
+    std::string crowdedTags;
+    for (int tag = 0; tag < 300; ++tag) {
+        crowdedTags += "<p";
+        for (int i = 0; i < 300; ++i) {
+            crowdedTags += " b" + std::to_string(i);
+        }
+        crowdedTags += ">";
+    }
+    ExpectPages({
+        {"</p></div></body></html><a href=a.html>", {"http://server/docs/a.html"}, {}},
+        {"<html><body></body></html><a href=late.html><!-- c --><a href=later.html>",
+         {"http://server/docs/late.html", "http://server/docs/later.html"},
+         {}},
+        {"<p>1 < 2 <a href=x.html> 3 <4 <> </ > <img src=y.gif>",
+         {"http://server/docs/x.html"},
+         {"http://server/docs/y.gif"}},
+        {"<a href=\"a" + nul + "b.html\"><a hr" + nul + "ef=c.html>" + nul + "<a href=d.html>",
+         {"http://server/docs/a%EF%BF%BDb.html", "http://server/docs/d.html"},
+         {}},
+        {deep + "<a href=deep.html>" + std::string(100'000, '>') + "</span></p><a href=after.html>",
+         {"http://server/docs/deep.html", "http://server/docs/after.html"},
+         {}},
+        {crowded + " src=late.gif><a href=after.html>" + crowdedTags + "<a href=last.html>",
+         {"http://server/docs/first.html", "http://server/docs/after.html", "http://server/docs/last.html"},
+         {}},
+    });
+}
+
+TEST(LinkCollector, PageBytesAreDecodedByTheirEncoding)
+{
+    const Entries ete{"http://server/docs/%C3%A9t%C3%A9.html"};
+    const std::string latin1 = "<a href=\"\xE9t\xE9.html\">";
+    const std::string utf8 = "<a href=\"\xC3\xA9t\xC3\xA9.html\">";
+    struct Case
+    {
+        std::string page;
+        std::string contentType;
+        Entries links;
+    };
+    const Case cases[] = {
+        {utf8, "", ete},
+        {utf8, "text/html; charset=UTF-8", ete},
+        {latin1, "text/html; charset=ISO-8859-1", ete},
+        {latin1, "text/html;charset=\"latin1\"", ete},
+        {"<meta charset=\"iso-8859-1\">" + latin1, "", ete},
+        {"<head><title>t</title><meta http-equiv=Content-Type content=\"text/html; charset=windows-1252\">" +
+             latin1,
+         "text/html",
+         ete},
+        // Undeclared bytes are read as UTF-8, where a lone é is no character.
+        {latin1, "", {"http://server/docs/%EF%BF%BDt%EF%BF%BD.html"}},
+        {"<meta charset=utf-8>" + latin1 + utf8, "", {"http://server/docs/%EF%BF%BDt%EF%BF%BD.html", ete[0]}},
+        // The header comes before the meta element, and a byte-order mark before both.
+        {"<meta charset=iso-8859-1>" + utf8, "text/html; charset=utf-8", ete},
+        {"\xEF\xBB\xBF" + utf8, "text/html; charset=iso-8859-1", ete},
+        {std::string("\xFF\xFE<\0a\0 \0h\0r\0e\0f\0=\0\xE9\0t\0\xE9\0.\0h\0t\0m\0l\0>\0", 36), "", ete},
+        {"<body><meta charset=iso-8859-1>" + latin1, "", {"http://server/docs/%EF%BF%BDt%EF%BF%BD.html"}},
+        {"<meta charset=\"no-such-thing\"><meta charset=latin1>" + latin1, "", ete},
+        {"<a href=\"\x80.html\">", "text/html; charset=windows-1252", {"http://server/docs/%E2%82%AC.html"}},
+        {"<meta charset=shift_jis><a href=\"\x83\x65.html\">", "", {"http://server/docs/%E3%83%86.html"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentType + " " + c.page);
+        EXPECT_EQ(Extract(c.page, kPage, c.contentType).links, c.links);
+    }
+}
+
+TEST(LinkCollector, TheResponsesCharsetDecodesTheFetchedPage)
+{
+    LoopbackServer server;
+    Reply reply = Reply::Html(200, "<a href=\"\xE9t\xE9.html\">");
+    reply.contentType = "text/html; charset=iso-8859-1";
+    server.Route("/latin1", reply);
+    LinkCollector collector;
+    collector.SetUrl(server.Url("/latin1"));
+    LinkList links;
+    LinkList images;
+    collector.Parse(links, images);
+    EXPECT_EQ(collector.contentType, "text/html; charset=iso-8859-1");
+    EXPECT_EQ(links.Entries(), Entries{server.Url("/%C3%A9t%C3%A9.html")});
 }
 
 TEST(LinkCollector, ListsHoldEachAddressOnceInPageOrder)
@@ -242,6 +444,36 @@ TEST(LinkCollector, ManyInterleavedValuesKeepFirstOccurrenceOrder)
     EXPECT_EQ(found.images, images);
 }
 
+TEST(LinkCollector, LargePagesListTheSameAsSmallOnesAndALateBaseStillCounts)
+{
+    // From 1 MB on, values resolve while the page is still being read.
+    for (const std::size_t filler : {std::size_t{10}, std::size_t{100}}) {
+        SCOPED_TRACE(filler);
+        std::string page;
+        Entries links;
+        Entries images;
+        for (int k = 0; k < 20'000; ++k) {
+            const std::string n = std::to_string(k % 1'000);
+            page += "<a href=\"p" + n + ".html\">" + std::string(filler, 'x') + "</a>";
+            if (k < 1'000) {
+                links.push_back("http://server/b/p" + n + ".html");
+            }
+            if (k % 7 == 0) {
+                page += "<img src='i" + n + ".gif'>";
+                if (k < 7'000) {
+                    images.push_back("http://server/b/i" + n + ".gif");
+                }
+            }
+        }
+        page += "<base href=\"/b/\"><a href=last.html>";
+        links.push_back("http://server/b/");
+        links.push_back("http://server/b/last.html");
+        const Extracted found = Extract(page);
+        EXPECT_EQ(found.links, links);
+        EXPECT_EQ(found.images, images);
+    }
+}
+
 TEST(LinkCollector, TheFirstBaseTagWithAnHrefIsTheBase)
 {
     struct Case
@@ -258,7 +490,11 @@ TEST(LinkCollector, TheFirstBaseTagWithAnHrefIsTheBase)
          {"http://server/b/", "http://server/c/"}},
         {"<base href=\"/b/?q=1#f\"><a href=\"#top\"><a href=\"?p=2\">",
          {"http://server/b/?q=1#f", "http://server/b/?q=1#top", "http://server/b/?p=2"}},
-        {"<base href=/u/><a href=\"x\">", {"http://server/u/x"}},
+        {"<base href=/u/><a href=\"x\">", {"http://server/u/", "http://server/u/x"}},
+        {"<base href = \"d/\" /><a href=x>", {"http://server/docs/d/d/", "http://server/docs/d/x"}},
+        {"<base data-href=\"/x/\" href=\"/y/\"><a href=z>", {"http://server/y/", "http://server/y/z"}},
+        {"<basefont href=\"/f/\"><a href=z>", {"http://server/f/", "http://server/docs/z"}},
+        {"<a href=z><base href=\"/cut/", {"http://server/docs/z"}},
         {"<!-- <base href=\"/hidden/\"> --><a href=\"x\">", {"http://server/docs/x"}},
         {"<base href=\"javascript:x\"><a href=\"x\">", {"http://server/docs/x"}},
         {"<base href=\"http://[bad/\"><a href=\"x\">", {"http://[bad/", "http://server/docs/x"}},

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 namespace quorvane {
@@ -44,9 +43,14 @@ TEST(TextScan, CharacterReferencesAreDecodedOnce)
         {"&#233;&#x20AC;&#x1F600;", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
         {"&amp;amp;", "&amp;"},
         {"&#38;lt;", "&lt;"},
-        {"&nbsp;&copy;&AMP;&amp", "&nbsp;&copy;&AMP;&amp"},
-        {"&#;&#x;&#65&#xZ1;", "&#;&#x;&#65&#xZ1;"},
+        {"caf&eacute;&nbsp;&copy;&AMP;&amp", "caf\xC3\xA9\xC2\xA0\xC2\xA9&&"},
+        {"&sol;&colon;&NewLine;&NotEqualTilde;", "/:\n\xE2\x89\x82\xCC\xB8"},
+        // A legacy name without ';' followed by a letter, a digit or '=' is text in an attribute.
+        {"?a=1&copy=2&not3&notit;&notin;", "?a=1&copy=2&not3&notit;\xE2\x88\x89"},
+        {"&Unknown;&amp ;&", "&Unknown;& ;&"},
+        {"&#;&#x;&#65&#xZ1;&#66x", "&#;&#x;A&#xZ1;Bx"},
         {"&#0;&#xD800;&#1114112;&#99999999999999999999;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"&#x80;&#150;&#x81;&#1;", "\xE2\x82\xAC\xE2\x80\x93\xC2\x81\x01"},
         {"a&", "a&"},
         {"&&amp;&", "&&&"},
     };
@@ -55,32 +59,6 @@ TEST(TextScan, CharacterReferencesAreDecodedOnce)
         std::string value = c.value;
         DecodeCharacterReferences(value);
         EXPECT_EQ(value, c.expected);
-    }
-}
-
-TEST(TextScan, BaseHrefIsTheFirstBaseTagThatHasOne)
-{
-    struct Case
-    {
-        const char* text;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
-        {"<head><base href=\"http://x/a/\"></head>", "http://x/a/"},
-        {"<BASE HREF='a/' target=_top>", "a/"},
-        {"<base href = \"d/\" />", "d/"},
-        {"<base href=c/>", "c/"},
-        {"<base target=\"_top\"><base href=\"b/\">", "b/"},
-        {"<base data-href=\"x\" href=\"y\">", "y"},
-        {"<base href=\"\">", ""},
-        {"<basefont href=\"x\">", std::nullopt},
-        {"<base href=\"unclosed>", std::nullopt},
-        {"<base", std::nullopt},
-        {"<p>no base</p>", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(FindBaseHref(c.text), c.expected);
     }
 }
 

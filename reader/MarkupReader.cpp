@@ -1,0 +1,317 @@
+#include "reader/MarkupReader.h"
+
+#include "net/AsciiCase.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
+#include <mutex>
+
+namespace quorvane {
+
+namespace {
+
+// Text is given to the parser in pieces of at most this size. libxml2 compares the name of each
+// attribute of a start tag with those of all before it: small pieces bound what a tag within one
+// piece can cost, and a tag longer than a piece is left waiting for its end, where
+// LimitPendingTag sees it.
+constexpr std::size_t kPieceSize = 1024;
+
+// Past this many attributes a start tag that pieces cut ends, and the rest of it reads as text;
+// pages use a few dozen at most, and a hostile one with hundreds of thousands would take hours.
+constexpr std::size_t kMaxAttributes = 128;
+
+// Browsers stop nesting elements at a depth of a few hundred; libxml2 looks through all open
+// elements for each end tag that closes none of them, so that a page of deep nesting followed by
+// stray end tags would take hours. Past this depth the reader starts a fresh parser, which forgets
+// the open elements; what it finds in the rest of the page is the same.
+constexpr int kMaxDepth = 256;
+
+// Every parser reads this first: libxml2 ends the document at an end tag that closes its last
+// open element, and at the page's very first end tag when no element is open yet.
+constexpr std::string_view kRootStart = "<html>";
+
+// libxml2 ignores an end tag of html, body or head while this count of misplaced start tags of
+// those elements is above zero; held high, it keeps "</body></html>" from ending the document, so
+// that, as in a browser, what follows them still counts.
+constexpr int kIgnoredRootEndTags = INT_MAX / 2;
+
+// Elements whose content is text up to their end tag, never markup (libxml2 itself handles script
+// and style); plaintext has no end tag at all.
+constexpr std::array<std::string_view, 7> kRawTextElements = {
+    "title", "textarea", "xmp", "iframe", "noembed", "noframes", "plaintext"};
+
+bool IsRawText(std::string_view name)
+{
+    return std::find(kRawTextElements.begin(), kRawTextElements.end(), name) != kRawTextElements.end();
+}
+
+bool IsParserRawText(std::string_view name)
+{
+    return name == "script" || name == "style";
+}
+
+std::string_view NameOf(const unsigned char* name)
+{
+    return name == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(name));
+}
+
+void IgnoreError(void* /*userData*/, xmlErrorPtr /*error*/) {}
+
+struct ContextRelease
+{
+    void operator()(htmlParserCtxtPtr context) const noexcept
+    {
+        if (context != nullptr) {
+            htmlFreeParserCtxt(context);
+        }
+    }
+};
+using ParserContext = std::unique_ptr<htmlParserCtxt, ContextRelease>;
+
+// Where the end tag of `name` starts in `text` ("</name" and then a blank, '/' or '>', in any letter
+// case), or npos; every '<' before it becomes a space, so that the parser reads it all as text.
+std::size_t NeutraliseUntilEndTag(char* text, std::size_t size, std::string_view name)
+{
+    for (std::size_t at = 0; at < size; ++at) {
+        if (text[at] != '<') {
+            continue;
+        }
+        const std::size_t after = at + 2 + name.size();
+        if (!name.empty() && after < size && text[at + 1] == '/' &&
+            EqualsNoCase(std::string_view(text + at + 2, name.size()), name)) {
+            const char next = text[after];
+            if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' || next == '\f' ||
+                next == '\r') {
+                return at;
+            }
+        }
+        text[at] = ' ';
+    }
+    return std::string_view::npos;
+}
+
+void AppendEscaped(std::string_view text, std::string& out)
+{
+    std::size_t from = 0;
+    for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', from)) {
+        out.append(text.substr(from, amp - from));
+        out += "&amp;";
+        from = amp + 1;
+    }
+    out.append(text.substr(from));
+}
+
+} // namespace
+
+std::optional<std::string_view> TagAttributes::Find(std::string_view name) const
+{
+    std::optional<std::string_view> found;
+    ForEach([&](std::string_view attribute, std::string_view value) {
+        if (!found && attribute == name) {
+            found = value;
+        }
+    });
+    return found;
+}
+
+// The libxml2 parser of the page: replaced by a fresh one when the nesting grows too deep.
+struct MarkupReader::Parser
+{
+    ParserContext context;
+};
+
+MarkupReader::MarkupReader(StartTagHandler& handler)
+    : m_handler(handler)
+    , m_parser(std::make_unique<Parser>())
+{
+    // libxml2's one-time set-up is not safe to run on two threads at once.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+    ScheduleRestart();
+}
+
+MarkupReader::~MarkupReader() = default;
+
+void MarkupReader::ScheduleRestart()
+{
+    m_restart = true;
+}
+
+void MarkupReader::Read(std::string_view text)
+{
+    if (m_stopped) {
+        return;
+    }
+    // libxml2 decodes only the character references of HTML 4 and cuts a value short at "&#0;".
+    // Given every '&' as "&amp;", it passes the values on as written, for DecodeCharacterReferences.
+    AppendEscaped(text, m_pending);
+    std::size_t from = 0;
+    while (m_pending.size() - from >= kPieceSize && !m_stopped) {
+        // A piece ends right before a '<': libxml2 2.9.14's push parser loses "</script>" cut in two,
+        // and rarely finds the end of a tag whose quoted value a piece cut.
+        const std::size_t window = from + kPieceSize;
+        std::size_t cut = m_pending.rfind('<', window - 1);
+        if (cut == std::string::npos || cut <= from) {
+            cut = window;
+        }
+        Push(from, cut, false);
+        from = cut;
+    }
+    m_pending.erase(0, from);
+}
+
+void MarkupReader::Finish()
+{
+    if (!m_stopped) {
+        Push(0, m_pending.size(), true);
+    }
+    m_pending.clear();
+}
+
+void MarkupReader::Stop()
+{
+    m_stopped = true;
+    if (m_parser->context) {
+        xmlStopParser(m_parser->context.get());
+    }
+}
+
+void MarkupReader::Push(std::size_t from, std::size_t to, bool terminate)
+{
+    if (m_inRawText) {
+        EndRawTextIn(m_pending.data() + from, to - from);
+    }
+    std::string_view text(m_pending.data() + from, to - from);
+    std::string restartText;
+    while (!m_stopped) {
+        if (m_restart) {
+            m_restart = false;
+            htmlSAXHandler sax{};
+            sax.startElement = &MarkupReader::OnStartElement;
+            sax.serror = &IgnoreError;
+            sax.initialized = XML_SAX2_MAGIC;
+            m_parser->context.reset(
+                htmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8));
+            htmlParserCtxtPtr context = m_parser->context.get();
+            if (context == nullptr) {
+                m_stopped = true;
+                return;
+            }
+            // No network, no messages, no switch of encoding: the text is UTF-8 already.
+            htmlCtxtUseOptions(context,
+                               HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                   HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+            context->depth = kIgnoredRootEndTags;
+            m_tagStart = std::string::npos;
+            restartText = std::string(kRootStart) + std::move(m_restartText);
+            m_restartText.clear();
+            restartText.append(text);
+            text = restartText;
+        }
+        htmlParserCtxtPtr context = m_parser->context.get();
+        htmlParseChunk(context, text.data(), static_cast<int>(text.size()), terminate ? 1 : 0);
+        // The lookup for the end of a start tag resumes with the wrong quote state when a piece ended
+        // inside a quoted value; looking again from the tag's start is right and costs one tag.
+        if (context->instate == XML_PARSER_START_TAG) {
+            context->checkIndex = 0;
+            LimitPendingTag();
+        }
+        if (!m_restart) {
+            return;
+        }
+        text = {};
+    }
+}
+
+void MarkupReader::LimitPendingTag()
+{
+    // The parser stands on the tag's '<' and has not read it yet; what follows is its text so far.
+    const xmlParserInputPtr input = m_parser->context->input;
+    auto* tag = const_cast<char*>(reinterpret_cast<const char*>(input->cur));
+    const auto size = static_cast<std::size_t>(input->end - input->cur);
+    const std::size_t start = input->consumed + static_cast<std::size_t>(input->cur - input->base);
+    if (start != m_tagStart) {
+        m_tagStart = start;
+        m_tagScanned = 1;
+        m_tagQuote = 0;
+        m_tagAfterBlank = false;
+        m_tagAttributes = 0;
+    }
+    for (; m_tagScanned < size; ++m_tagScanned) {
+        const char byte = tag[m_tagScanned];
+        if (m_tagQuote != 0) {
+            m_tagQuote = byte == m_tagQuote ? 0 : m_tagQuote;
+        } else if (byte == '"' || byte == '\'') {
+            m_tagQuote = byte;
+            m_tagAfterBlank = false;
+        } else if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r') {
+            m_tagAfterBlank = true;
+        } else if (m_tagAfterBlank) {
+            m_tagAfterBlank = false;
+            if (++m_tagAttributes > kMaxAttributes) {
+                // The blank before this attribute ends the tag: the parser finds its end there.
+                tag[m_tagScanned - 1] = '>';
+                m_tagStart = std::string::npos;
+                return;
+            }
+        }
+    }
+}
+
+void MarkupReader::OnStartElement(void* self, const unsigned char* name, const unsigned char** attributes)
+{
+    auto& reader = *static_cast<MarkupReader*>(self);
+    if (reader.m_stopped || reader.m_restart) {
+        return;
+    }
+    // A tag that the end of the page cuts off is no tag in a browser: the parser stands at its end
+    // otherwise, on its '>' or "/>".
+    const xmlParserInputPtr input = reader.m_parser->context->input;
+    if (input->cur >= input->end) {
+        return;
+    }
+    const std::string_view tag = NameOf(name);
+    reader.m_handler.OnStartTag(tag, TagAttributes(attributes));
+    if (reader.m_stopped) {
+        return;
+    }
+    if (IsRawText(tag)) {
+        reader.BeginRawText(tag);
+    } else if (!IsParserRawText(tag) && reader.m_parser->context->nameNr > kMaxDepth) {
+        // The rest of the parser's text goes to the next parser; stopping discards it here.
+        reader.m_restartText.assign(reinterpret_cast<const char*>(input->cur),
+                                    static_cast<std::size_t>(input->end - input->cur));
+        reader.ScheduleRestart();
+        xmlStopParser(reader.m_parser->context.get());
+    }
+}
+
+void MarkupReader::BeginRawText(std::string_view name)
+{
+    // The parser stands at the end of the start tag; what follows it, up to the end tag, is text.
+    const xmlParserInputPtr input = m_parser->context->input;
+    auto* at = const_cast<char*>(reinterpret_cast<const char*>(input->cur));
+    const auto* end = reinterpret_cast<const char*>(input->end);
+    if (at < end && *at == '>') {
+        ++at;
+    } else if (end - at >= 2 && at[0] == '/' && at[1] == '>') {
+        at += 2;
+    } else {
+        return;
+    }
+    m_inRawText = true;
+    m_rawTextEnd = name == "plaintext" ? std::string() : std::string(name);
+    EndRawTextIn(at, static_cast<std::size_t>(end - at));
+}
+
+void MarkupReader::EndRawTextIn(char* text, std::size_t size)
+{
+    if (NeutraliseUntilEndTag(text, size, m_rawTextEnd) != std::string_view::npos) {
+        m_inRawText = false;
+    }
+}
+
+} // namespace quorvane
