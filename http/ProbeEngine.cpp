@@ -52,6 +52,8 @@ struct Probe
     std::unique_ptr<Transfer> transfer;
     int repeats;
     HostState* host;
+    // The server's interval has been counted from this probe's request leaving.
+    bool paced = false;
 };
 
 // An address to be asked again later.
@@ -230,10 +232,24 @@ private:
         return host.active < m_hostLimit && host.nextStart <= now;
     }
 
+    // Lets the probe's server take the next request one interval after this one left, or after now
+    // when it ended without sending.
+    void Pace(Probe& probe) const
+    {
+        if (probe.paced || m_options.policy.hostInterval.count() <= 0) {
+            return;
+        }
+        const std::optional<Clock::time_point> sent = probe.transfer->FirstSent();
+        if (sent || probe.transfer->Failed() || probe.transfer->Finished()) {
+            probe.host->nextStart = sent.value_or(Clock::now()) + m_options.policy.hostInterval;
+            probe.paced = true;
+        }
+    }
+
     // Something held back by time alone may start at `when`.
     void WakeAt(Clock::time_point when, Clock::time_point now)
     {
-        if (when > now && (!m_wakeAt || when < *m_wakeAt)) {
+        if (when > now && when != Clock::time_point::max() && (!m_wakeAt || when < *m_wakeAt)) {
             m_wakeAt = when;
         }
     }
@@ -259,6 +275,7 @@ private:
 
         bool anyEnded = false;
         for (auto it = m_active.begin(); it != m_active.end();) {
+            Pace(*it);
             if (HasEnded(*it->transfer)) {
                 anyEnded = true;
                 Probe probe = std::move(*it);
@@ -304,7 +321,11 @@ private:
             repeats,
             HostOf(index)};
         ++probe.host->active;
-        probe.host->nextStart = Clock::now() + m_options.policy.hostInterval;
+        if (m_options.policy.hostInterval.count() > 0) {
+            // The interval runs from the moment the request leaves, which a new connection delays;
+            // until then the server takes nothing more.
+            probe.host->nextStart = Clock::time_point::max();
+        }
         if (probe.transfer->Begin(m_multi.get(), m_addresses[index], false)) {
             m_active.push_back(std::move(probe));
         } else {
@@ -322,6 +343,7 @@ private:
                              result.status != 0 ? transfer.RetryAfter() : std::nullopt,
                              probe.repeats};
         const auto delay = NextRetryDelay(m_options.policy.retry, end, m_jitter(m_random));
+        Pace(probe);
         transfer.EmitRequestComplete(result.status != 0);
         transfer.Release();
         if (m_options.statusCallback) {

@@ -525,6 +525,9 @@ int Transfer::OnPrerequest(void* self, char* primaryIp, char*, int, int)
     const auto now = Clock::now();
     if (++transfer.m_sends == 1) {
         transfer.m_firstSend = now;
+        if (!transfer.m_firstSentEver) {
+            transfer.m_firstSentEver = now;
+        }
     } else {
         if (transfer.m_resentFresh || transfer.m_sends > 2 ||
             now - transfer.m_firstSend > kStaleConnectionDeath) {

@@ -58,6 +58,8 @@ public:
     [[nodiscard]] bool FailedInTransit() const { return m_failedInTransit; }
     [[nodiscard]] unsigned StatusCode() const { return m_statusCode; }
     [[nodiscard]] const std::string& ReasonPhrase() const { return m_reasonPhrase; }
+    // When the first request of this transfer left; empty until it has.
+    [[nodiscard]] std::optional<Clock::time_point> FirstSent() const { return m_firstSentEver; }
     [[nodiscard]] const std::string& RawHeaders() const { return m_rawHeaders; }
     // The value of the current response's first header of that name (any letter case), without
     // surrounding blanks; empty once the handle is released.
@@ -125,6 +127,7 @@ private:
     // Sends of the current hop's request, and new connections it made.
     int m_sends = 0;
     Clock::time_point m_firstSend;
+    std::optional<Clock::time_point> m_firstSentEver;
     int m_newConnections = 0;
     // The request died on a reused connection: it is to be sent once more on a fresh one.
     bool m_resendFresh = false;
