@@ -107,7 +107,7 @@ TEST(ProbeEngine, ReusesConnectionsAndKeepsWithinItsLimits)
 
 TEST(ProbeEngine, StartsOfProbesOfOneServerKeepTheHostIntervalApart)
 {
-    constexpr auto kInterval = std::chrono::milliseconds(150);
+    constexpr auto kInterval = std::chrono::milliseconds(300);
     for (const int jobs : {1, 4}) {
         SCOPED_TRACE(jobs);
         LoopbackServer server;
@@ -129,8 +129,10 @@ TEST(ProbeEngine, StartsOfProbesOfOneServerKeepTheHostIntervalApart)
         EXPECT_EQ(results.size(), 5u);
         ASSERT_EQ(arrivals.size(), 3u);
         for (std::size_t i = 1; i < arrivals.size(); ++i) {
-            // Arrival, not start: a reused connection may bring a request a little sooner.
-            EXPECT_GE(arrivals[i] - arrivals[i - 1], kInterval - std::chrono::milliseconds(20));
+            // Arrival at the handler, not departure: the server may take a new connection's first
+            // request later than a kept one's (much later under a sanitizer); unpaced, the gaps
+            // would be a few milliseconds.
+            EXPECT_GE(arrivals[i] - arrivals[i - 1], kInterval / 2);
         }
     }
 }
