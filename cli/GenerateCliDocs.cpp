@@ -180,17 +180,34 @@ std::string BashWords(const std::vector<std::string>& words)
 }
 
 std::string BashCompletion(const std::vector<CommandDoc>& commands,
+                           const std::vector<OptionDoc>& appOptions,
                            const std::vector<std::string>& topWords,
                            const std::vector<std::string>& commandNames)
 {
+    // The program's own options that take a value (--config FILE): their value is no command.
+    std::vector<std::string> valued;
+    for (const OptionDoc& option : appOptions) {
+        if (option.takesValue) {
+            valued.insert(valued.end(), option.names.begin(), option.names.end());
+        }
+    }
+    const std::string valuedCase = valued.empty() ? std::string() : Joined(valued, "|") + ") skip=1 ;; ";
     std::ostringstream bash;
     bash << "# bash completion for quorvane-cli, generated from its option definitions.\n"
          << "_quorvane_cli()\n{\n"
-         << "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= word\n"
+         << "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= word skip=\n"
          << "    for word in \"${COMP_WORDS[@]:1:COMP_CWORD-1}\"; do\n"
-         << "        case $word in -*) ;; *) command=$word; break ;; esac\n"
-         << "    done\n"
-         << "    case $command in\n"
+         << "        if [ -n \"$skip\" ]; then skip=; continue; fi\n"
+         << "        case $word in " << valuedCase << "-*) ;; *) command=$word; break ;; esac\n"
+         << "    done\n";
+    if (!valued.empty()) {
+        bash << "    case $prev in\n"
+             << "    " << Joined(valued, "|") << ")\n"
+             << "        compopt -o filenames 2>/dev/null\n"
+             << "        COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+             << "    esac\n";
+    }
+    bash << "    case $command in\n"
          << "    \"\")\n        COMPREPLY=($(compgen -W " << BashWords(topWords) << " -- \"$cur\")) ;;\n";
     for (const CommandDoc& command : commands) {
         bash << "    " << command.name << ")\n        case $prev in\n";
@@ -252,7 +269,12 @@ std::string ZshCompletion(const CLI::App& app,
         << "    _arguments -C \\\n";
     for (const OptionDoc& option : OptionsOf(app)) {
         for (const std::string& name : option.names) {
-            zsh << "        '(- *)" << name << "[" << Zsh(option.description) << "]' \\\n";
+            // --help and --version end the line; --config FILE goes before the command.
+            if (option.takesValue) {
+                zsh << "        '" << name << "[" << Zsh(option.description) << "]:file:_files' \\\n";
+            } else {
+                zsh << "        '(- *)" << name << "[" << Zsh(option.description) << "]' \\\n";
+            }
         }
     }
     zsh << "        '1:command:->command' \\\n"
@@ -389,7 +411,8 @@ int Generate(const std::string& folder)
     }
     const bool written =
         WriteDocument(folder + "/quorvane-cli.1", ManPage(*app, commands)) &&
-        WriteDocument(folder + "/quorvane-cli.bash", BashCompletion(commands, topWords, commandNames)) &&
+        WriteDocument(folder + "/quorvane-cli.bash",
+                      BashCompletion(commands, OptionsOf(*app), topWords, commandNames)) &&
         WriteDocument(folder + "/_quorvane-cli", ZshCompletion(*app, commands, commandNames)) &&
         WriteDocument(folder + "/quorvane-cli.fish", FishCompletion(*app, commands, commandNames));
     return written ? 0 : 1;
