@@ -151,6 +151,10 @@ bool DirectHttpClient::Exchange(const char* address, const char* body, std::int3
         received = std::string();
         return Fail(code, errorBuffer);
     }
+    char* type = nullptr;
+    contentType = curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr
+                      ? std::string(type)
+                      : std::string();
     responseBuffer.swap(received);
     received = std::string();
     return true;

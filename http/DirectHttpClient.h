@@ -53,6 +53,8 @@ public:
     // The last response's header lines, status line first, each ended by a NUL, then an empty
     // line (a second NUL). Empty after a request that failed.
     std::string headerBlock;
+    // The last complete response's Content-Type, empty when it named none.
+    std::string contentType;
     // The libcurl error code (CURLcode) of the last failed request, kNoAddress after a Request
     // without address; 0 until a request fails.
     std::uint32_t lastErrorCode = 0;

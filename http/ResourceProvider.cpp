@@ -69,6 +69,7 @@ bool ResourceProvider::Download(const std::string& address,
                                 StatusObserver* window)
 {
     rawHeaders.clear();
+    contentType.clear();
     statusCode = 0;
     text.clear();
     finalAddress.clear();
@@ -111,6 +112,7 @@ bool ResourceProvider::Download(const std::string& address,
     }
     statusCode = response.StatusCode();
     rawHeaders = response.RawHeaders();
+    contentType = response.HeaderValue("Content-Type").value_or(std::string());
     finalAddress = response.FinalAddress();
     opened.response.reset();
     // An error page is not the page asked for: its links must not be listed as the page's.

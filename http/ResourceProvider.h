@@ -63,6 +63,8 @@ public:
     std::string lastError;
     std::string proxyHost;
     std::string rawHeaders;
+    // The Content-Type of the last completed download, empty when it named none.
+    std::string contentType;
     // Address of the final response after redirects, of the last download or check.
     std::string finalAddress;
     // A larger page fails: a hostile server must not exhaust memory.

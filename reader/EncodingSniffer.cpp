@@ -1,7 +1,6 @@
 #include "reader/EncodingSniffer.h"
 
 #include "net/AsciiCase.h"
-#include "net/Trim.h"
 #include "reader/MarkupReader.h"
 #include "reader/TextScan.h"
 
@@ -56,24 +55,6 @@ private:
 };
 
 } // namespace
-
-std::optional<std::string> HeaderValueIn(std::string_view headerLines, std::string_view name)
-{
-    std::size_t at = 0;
-    while (at < headerLines.size()) {
-        std::size_t end = headerLines.find_first_of(std::string_view("\r\n\0", 3), at);
-        if (end == std::string_view::npos) {
-            end = headerLines.size();
-        }
-        const std::string_view line = headerLines.substr(at, end - at);
-        const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && EqualsNoCase(TrimBlanks(line.substr(0, colon)), name)) {
-            return std::string(TrimBlanks(line.substr(colon + 1)));
-        }
-        at = end + 1;
-    }
-    return std::nullopt;
-}
 
 SniffedEncoding SniffEncoding(std::string_view page, std::string_view contentType)
 {

@@ -21,8 +21,4 @@ struct SniffedEncoding
 // the first meta element before the page's body that declares a charset, else as UTF-8.
 [[nodiscard]] SniffedEncoding SniffEncoding(std::string_view page, std::string_view contentType);
 
-// The value of the first header named `name` (any letter case) in a response's header lines,
-// ended by CR LF, LF or NUL, without the blanks around it; nothing when no line has that name.
-[[nodiscard]] std::optional<std::string> HeaderValueIn(std::string_view headerLines, std::string_view name);
-
 } // namespace quorvane

@@ -1,7 +1,6 @@
 #include "reader/PageReader.h"
 
 #include "http/ResourceProvider.h"
-#include "reader/EncodingSniffer.h"
 #include "reader/PageValues.h"
 #include "reader/TextScan.h"
 
@@ -61,7 +60,7 @@ void PageReader::Fetch(std::string pageAddress)
     finalAddress = provider.finalAddress;
     statusText = provider.StatusText();
     statusCode = provider.statusCode;
-    contentType = HeaderValueIn(provider.rawHeaders, "Content-Type").value_or("");
+    contentType = provider.contentType;
     provider.Close();
     if (!ok) {
         failed = true;

@@ -1,5 +1,4 @@
 #include "http/DirectHttpClient.h"
-#include "reader/EncodingSniffer.h"
 #include "reader/PageReader.h"
 
 #include <cstdio>
@@ -25,7 +24,7 @@ void PageReader::FetchDirect(const std::string& pageAddress)
     statusText = client.lastErrorText;
     const int status = client.GetStatusCode();
     statusCode = static_cast<unsigned>(status);
-    contentType = HeaderValueIn(client.headerBlock, "Content-Type").value_or("");
+    contentType = body != nullptr ? client.contentType : std::string();
     if (status / 100 != 2) {
         char text[64];
         std::snprintf(text, sizeof text, "Error %d fetching resource", status);

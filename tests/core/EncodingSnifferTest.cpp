@@ -8,17 +8,6 @@
 namespace quorvane {
 namespace {
 
-TEST(EncodingSniffer, HeaderValuesAreFoundInAnyLineEndingAndLetterCase)
-{
-    const std::string crlf =
-        "HTTP/1.1 200 OK\r\nContent-Length: 3\r\ncontent-type:  text/html; charset=x \r\n\r\n";
-    const std::string nul("HTTP/1.1 200 OK\0Content-Type: text/plain\0\0", 42);
-    EXPECT_EQ(HeaderValueIn(crlf, "Content-Type"), "text/html; charset=x");
-    EXPECT_EQ(HeaderValueIn(nul, "content-type"), "text/plain");
-    EXPECT_EQ(HeaderValueIn(crlf, "Location"), std::nullopt);
-    EXPECT_EQ(HeaderValueIn("", "Content-Type"), std::nullopt);
-}
-
 TEST(EncodingSniffer, MarkBeforeHeaderBeforeMetaBeforeUtf8)
 {
     struct Case

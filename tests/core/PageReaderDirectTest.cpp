@@ -54,6 +54,8 @@ TEST(PageReaderDirect, OutcomeFollowsTheStatusOfThePost)
         EXPECT_EQ(reader.failed, c.failed);
         EXPECT_EQ(reader.errorText, c.errorText);
         EXPECT_EQ(reader.pageText, c.pageText);
+        // The page's type, for its encoding, comes with any answer; no answer gives none.
+        EXPECT_EQ(reader.contentType, reader.statusCode != 0 ? "text/html" : "");
     }
     const test::ReceivedRequest request = server.LastRequest("/form");
     EXPECT_EQ(request.method, "POST");
