@@ -1,9 +1,11 @@
 #include "http/ProbeEngine.h"
 
 #include "http/RetryAfter.h"
+#include "net/AsciiCase.h"
 #include "net/CurlHandles.h"
 #include "net/FailureMessage.h"
 #include "net/Transfer.h"
+#include "net/Trim.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,12 +50,19 @@ struct HostState
 // One probe in flight.
 struct Probe
 {
-    std::size_t index;
+    std::size_t index = 0;
     std::unique_ptr<Transfer> transfer;
-    int repeats;
-    HostState* host;
+    int repeats = 0;
+    HostState* host = nullptr;
     // The server's interval has been counted from this probe's request leaving.
     bool paced = false;
+    // The probe keeps its answer's body when that is an HTML page.
+    bool keepsPage = false;
+    // Known once the final headers are in: the answer is a page to keep.
+    std::optional<bool> isPage;
+    std::string page;
+    // The page passed the size limit, and the rest was not read.
+    bool pageCut = false;
 };
 
 // An address to be asked again later.
@@ -63,6 +72,19 @@ struct PendingRetry
     std::size_t index;
     int repeats;
 };
+
+// Whether a media type (a Content-Type value) names an HTML document.
+bool IsHtmlType(std::string_view contentType)
+{
+    const std::string_view type = TrimBlanks(contentType.substr(0, contentType.find(';')));
+    return EqualsNoCase(type, "text/html") || EqualsNoCase(type, "application/xhtml+xml");
+}
+
+// "32 MB": a size limit as a message names it.
+std::string MegabytesText(std::size_t bytes)
+{
+    return std::to_string(bytes >> 20) + " MB";
+}
 
 ProbeResult ResultOf(const Transfer& transfer, const ProbeOptions& options)
 {
@@ -81,6 +103,7 @@ ProbeResult ResultOf(const Transfer& transfer, const ProbeOptions& options)
     }
     result.reason = transfer.ReasonPhrase();
     result.finalAddress = transfer.FinalAddress();
+    result.contentType = transfer.HeaderValue("Content-Type").value_or(std::string());
     for (const std::string& name : options.headers) {
         if (std::optional<std::string> value = transfer.HeaderValue(name)) {
             result.headers.emplace_back(name, std::move(*value));
@@ -276,7 +299,8 @@ private:
         bool anyEnded = false;
         for (auto it = m_active.begin(); it != m_active.end();) {
             Pace(*it);
-            if (HasEnded(*it->transfer)) {
+            CollectPage(*it);
+            if (HasEnded(*it)) {
                 anyEnded = true;
                 Probe probe = std::move(*it);
                 it = m_active.erase(it);
@@ -299,13 +323,42 @@ private:
         curl_multi_poll(m_multi.get(), nullptr, 0, wait, nullptr);
     }
 
-    // Moves a redirected probe on to its target; true when the probe has ended.
-    [[nodiscard]] static bool HasEnded(Transfer& transfer)
+    // For a probe that keeps its page: decides once the final headers are in whether the answer is
+    // one, and moves its body bytes into the page, or drops them when it is not.
+    void CollectPage(Probe& probe) const
     {
+        Transfer& transfer = *probe.transfer;
+        if (!probe.keepsPage || !transfer.HeadersDone()) {
+            return;
+        }
+        if (!probe.isPage) {
+            const unsigned status = transfer.StatusCode();
+            probe.isPage = status >= 200 && status < 300 &&
+                           IsHtmlType(transfer.HeaderValue("Content-Type").value_or(std::string()));
+        }
+        if (!transfer.HasBody()) {
+            return;
+        }
+        const std::size_t room = *probe.isPage && !probe.pageCut
+                                     ? m_options.pageLimit - std::min(m_options.pageLimit, probe.page.size())
+                                     : 0;
+        if (!transfer.MoveBodyTo(probe.page, room) && *probe.isPage) {
+            probe.pageCut = true;
+        }
+        transfer.ResumeIfPaused();
+    }
+
+    // Moves a redirected probe on to its target; true when the probe has ended.
+    [[nodiscard]] static bool HasEnded(Probe& probe)
+    {
+        Transfer& transfer = *probe.transfer;
         if (transfer.RedirectPending() && !transfer.Failed()) {
             return !transfer.FollowRedirect();
         }
         if (transfer.HeadersDone()) {
+            if (probe.isPage.value_or(false) && !probe.pageCut) {
+                return transfer.Failed() || transfer.Finished() || !transfer.CheckLiveness();
+            }
             return !WorthDraining(transfer) || !transfer.CheckLiveness();
         }
         return transfer.Failed() || transfer.Finished() || !transfer.CheckLiveness();
@@ -315,18 +368,20 @@ private:
 
     void Start(std::size_t index, int repeats)
     {
-        Probe probe{
-            index,
-            std::make_unique<Transfer>(m_options.request, m_options.statusCallback, m_options.stopToken),
-            repeats,
-            HostOf(index)};
+        Probe probe;
+        probe.index = index;
+        probe.transfer =
+            std::make_unique<Transfer>(m_options.request, m_options.statusCallback, m_options.stopToken);
+        probe.repeats = repeats;
+        probe.host = HostOf(index);
+        probe.keepsPage = m_options.keepsPage && m_options.keepsPage(index);
         ++probe.host->active;
         if (m_options.policy.hostInterval.count() > 0) {
             // The interval runs from the moment the request leaves, which a new connection delays;
             // until then the server takes nothing more.
             probe.host->nextStart = Clock::time_point::max();
         }
-        if (probe.transfer->Begin(m_multi.get(), m_addresses[index], false)) {
+        if (probe.transfer->Begin(m_multi.get(), m_addresses[index], probe.keepsPage)) {
             m_active.push_back(std::move(probe));
         } else {
             Conclude(probe);
@@ -337,7 +392,17 @@ private:
     void Conclude(Probe& probe)
     {
         Transfer& transfer = *probe.transfer;
-        const ProbeResult result = ResultOf(transfer, m_options);
+        ProbeResult result = ResultOf(transfer, m_options);
+        if (probe.isPage.value_or(false)) {
+            result.pageKept = true;
+            result.page = std::move(probe.page);
+            if (probe.pageCut) {
+                result.pageError = "The page is larger than " + MegabytesText(m_options.pageLimit) +
+                                   "; only its beginning was read";
+            } else if (transfer.Failed()) {
+                result.pageError = transfer.ErrorText();
+            }
+        }
         const RequestEnd end{result.status,
                              result.status == 0 && transfer.FailedInTransit(),
                              result.status != 0 ? transfer.RetryAfter() : std::nullopt,

@@ -17,6 +17,8 @@ namespace quorvane {
 
 // At most this many probes go to one server at once, unless told otherwise.
 inline constexpr int kMaxConnectionsPerHost = 8;
+// A page that a probe keeps is cut after this many bytes, unless told otherwise.
+inline constexpr std::size_t kMaxKeptPage = std::size_t{32} << 20;
 
 // How probes judge answers, ask again and spare each server; the window keeps the defaults.
 struct ProbePolicy
@@ -46,6 +48,11 @@ struct ProbeOptions
     // Progress events of every probe. Without one, no probe pays for observing.
     std::function<void(const StatusEvent&)> statusCallback;
     ProbePolicy policy;
+    // Whether the probe of the address at an index keeps the body of its answer when that answer is
+    // an HTML page (a 2xx status and an HTML media type); none do when it is empty.
+    std::function<bool(std::size_t index)> keepsPage;
+    // A kept page is cut after this many bytes.
+    std::size_t pageLimit = kMaxKeptPage;
 };
 
 // The outcome of one probe, with what a user needs to see why.
@@ -66,9 +73,18 @@ struct ProbeResult
     std::string finalAddress;
     // Name and value of each header asked for in ProbeOptions that the final response carried.
     std::vector<std::pair<std::string, std::string>> headers;
+    // The final response's Content-Type, as the server wrote it.
+    std::string contentType;
+    // The answer was an HTML page that the probe kept (see ProbeOptions::keepsPage).
+    bool pageKept = false;
+    // That page's bytes, as far as they were read.
+    std::string page;
+    // Why the kept page is not whole (a time limit, a broken connection, its size); empty when it is.
+    std::string pageError;
 };
 
-// The one engine behind every probe: requests each address (headers only, on shared connections),
+// The one engine behind every probe: requests each address (headers only, on shared connections,
+// unless the probe keeps its page),
 // follows redirects, asks again as the retry policy says, and judges it by JudgeResponse. At most
 // `jobs` probes are in flight, a retry's wait included, at most the policy's host concurrency to
 // one server, and their starts kept the host interval apart. Runs on the calling thread.

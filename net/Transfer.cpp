@@ -383,6 +383,16 @@ std::size_t Transfer::TakeBody(char* buffer, std::size_t size)
     return count;
 }
 
+bool Transfer::MoveBodyTo(std::string& out, std::size_t limit)
+{
+    const std::string_view waiting = std::string_view(m_pending).substr(m_pendingOffset);
+    out.append(waiting.substr(0, limit));
+    const bool whole = waiting.size() <= limit;
+    m_pending.clear();
+    m_pendingOffset = 0;
+    return whole;
+}
+
 void Transfer::ResumeIfPaused()
 {
     if (m_paused && !HasBody() && m_easy) {

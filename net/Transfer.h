@@ -75,6 +75,9 @@ public:
     // Body bytes received and not yet taken; a transfer pauses while too many wait here.
     [[nodiscard]] bool HasBody() const { return m_pendingOffset < m_pending.size(); }
     [[nodiscard]] std::size_t TakeBody(char* buffer, std::size_t size);
+    // Moves the waiting body bytes to the end of `out`, at most `limit` of them, and drops the rest;
+    // false when some were dropped.
+    [[nodiscard]] bool MoveBodyTo(std::string& out, std::size_t limit);
     // Resumes a transfer paused by a full body buffer, once that buffer has been emptied.
     void ResumeIfPaused();
 

@@ -299,6 +299,60 @@ TEST(ProbeEngine, ServerThatHoldsARequestAndClosesIsNotAskedAgain)
     EXPECT_EQ(server.Requests(), 2);
 }
 
+TEST(ProbeEngine, KeepsTheHtmlPagesItIsAskedToAndOnlyThose)
+{
+    LoopbackServer server;
+    const std::string large(200'000, 'p');
+    server.Route("/page", Reply::Html(200, "<p id=a>page</p>"));
+    server.Route("/moved", Reply::Redirect(301, "/page"));
+    server.Route("/xhtml", Reply{200, "<p/>", "application/xhtml+xml; charset=utf-8", {}});
+    server.Route("/text", Reply::Text(200, "not a page"));
+    server.Route("/missing-page", Reply::Html(404, "<p>not found</p>"));
+    server.Route("/large", Reply::Html(200, large));
+    server.RouteStallAfter("/stalls", "<p>begun", "text/html");
+    struct Case
+    {
+        std::string path;
+        bool kept;
+        std::string page;
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {"/page", true, "<p id=a>page</p>", true},
+        {"/moved", true, "<p id=a>page</p>", true},
+        {"/xhtml", true, "<p/>", true},
+        {"/text", false, "", true},
+        {"/missing-page", false, "", true},
+        {"/large", true, std::string(100'000, 'p'), false},
+        {"/stalls", true, "<p>begun", false},
+    };
+    std::vector<std::string> addresses;
+    for (const Case& c : cases) {
+        addresses.push_back(server.Url(c.path));
+    }
+    addresses.push_back(server.Url("/page")); // not asked to keep
+    ProbeOptions options;
+    options.keepsPage = [&](std::size_t index) { return index < cases.size(); };
+    options.pageLimit = 100'000;
+    options.request.idleTimeout = std::chrono::milliseconds(500);
+    // A compressed stream would hold the stalled page's beginning back in the server's compressor.
+    options.request.headers = {"Accept-Encoding: identity"};
+    for (const int jobs : {1, 8}) {
+        SCOPED_TRACE(jobs);
+        const auto results = ProbeAll(addresses, jobs, options);
+        ASSERT_EQ(results.size(), addresses.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].path);
+            const ProbeResult& result = results.at(i);
+            EXPECT_EQ(result.pageKept, cases[i].kept);
+            EXPECT_TRUE(result.page == cases[i].page) << result.page.size() << " bytes";
+            EXPECT_EQ(result.pageError.empty(), cases[i].whole) << result.pageError;
+        }
+        EXPECT_TRUE(results.at(cases.size()).alive);
+        EXPECT_FALSE(results.at(cases.size()).pageKept);
+    }
+}
+
 TEST(ProbeEngine, StopEndsTheRunWithoutReportingTheRest)
 {
     // The stop comes from another thread while both stalled probes wait, or from the handler of the

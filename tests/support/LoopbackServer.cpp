@@ -145,20 +145,21 @@ void LoopbackServer::RouteStall(const std::string& path)
     });
 }
 
-void LoopbackServer::RouteStallAfter(const std::string& path, std::string prefix)
+void LoopbackServer::RouteStallAfter(const std::string& path, std::string prefix, std::string contentType)
 {
-    Route(path, [this, prefix = std::move(prefix)](const httplib::Request&, httplib::Response& response) {
-        // Not a text type, so the server sends the prefix at once instead of compressing the stream.
-        response.set_chunked_content_provider("application/octet-stream",
-                                              [this, prefix](std::size_t offset, httplib::DataSink& sink) {
-                                                  if (offset == 0) {
-                                                      sink.write(prefix.data(), prefix.size());
-                                                      return true;
-                                                  }
-                                                  WaitForRelease();
-                                                  return false;
-                                              });
-    });
+    Route(path,
+          [this, prefix = std::move(prefix), contentType = std::move(contentType)](
+              const httplib::Request&, httplib::Response& response) {
+              response.set_chunked_content_provider(
+                  contentType, [this, prefix](std::size_t offset, httplib::DataSink& sink) {
+                      if (offset == 0) {
+                          sink.write(prefix.data(), prefix.size());
+                          return true;
+                      }
+                      WaitForRelease();
+                      return false;
+                  });
+          });
 }
 
 void LoopbackServer::RouteCloseEarly(const std::string& path,

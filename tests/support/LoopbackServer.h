@@ -55,8 +55,11 @@ public:
     void Route(const std::string& path, Handler handler);
     // Accepts the request and answers nothing until the server stops.
     void RouteStall(const std::string& path);
-    // Sends the headers and `prefix`, then nothing until the server stops.
-    void RouteStallAfter(const std::string& path, std::string prefix);
+    // Sends the headers and `prefix`, then nothing until the server stops. The default type is not a
+    // text type, so that a server that compresses text still sends the prefix at once.
+    void RouteStallAfter(const std::string& path,
+                         std::string prefix,
+                         std::string contentType = "application/octet-stream");
     // Announces `declaredLength` bytes, sends `sentLength`, then closes the connection.
     void RouteCloseEarly(const std::string& path, std::size_t declaredLength, std::size_t sentLength);
     // A body of `size` bytes of `fill`, produced in pieces.
