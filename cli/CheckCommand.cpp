@@ -4,6 +4,7 @@
 #include "cli/CollectingSink.h"
 #include "cli/CommandContext.h"
 #include "cli/CommonOptions.h"
+#include "cli/CrawlCommand.h"
 #include "cli/OptionChecks.h"
 #include "cli/Report.h"
 
@@ -28,6 +29,7 @@ struct CheckArguments
     RequestArguments request;
     std::vector<std::string> include;
     std::vector<std::string> exclude;
+    CrawlArguments crawl;
 };
 
 // Checks a filter pattern as it is parsed, so that a bad one is a usage error.
@@ -48,6 +50,10 @@ int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
     }
     for (const std::string& pattern : arguments.exclude) {
         (void)options.filter.Exclude(pattern);
+    }
+    if (arguments.crawl.recurse) {
+        return RunCrawlCommand(
+            arguments.crawl, arguments.address, options, arguments.report, arguments.quiet, context);
     }
     const bool watched = context.errIsTerminal && !arguments.quiet;
     CollectingSink sink(watched ? &context.err : nullptr);
@@ -95,6 +101,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
             "--exclude", arguments->exclude, "Do not request addresses that this RE2 pattern matches")
         ->allow_extra_args(false)
         ->check(PatternError);
+    AddCrawlOptions(*check, arguments->crawl);
     AddPageAddressArgument(*check, arguments->address, "Address of the page to check");
     check->callback([arguments, &context] { context.exitStatus = RunCheckCommand(*arguments, context); });
 }
