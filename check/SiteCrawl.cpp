@@ -208,13 +208,16 @@ private:
     void Judge(std::uint32_t index, const ProbeResult& result)
     {
         CrawlVerdict& verdict = m_outcome.verdicts[index];
-        verdict.probe = result;
-        verdict.probe.page.clear();
-        verdict.probe.page.shrink_to_fit();
-        verdict.probe.headers.clear();
-        verdict.probe.contentType.clear();
-        if (RedirectTarget(m_outcome.addresses[index], result).empty()) {
-            verdict.probe.finalAddress.clear();
+        // Only what a report tells: never the page, which may be large.
+        ProbeResult& kept = verdict.probe;
+        kept.verdict = result.verdict;
+        kept.alive = result.alive;
+        kept.status = result.status;
+        kept.reason = result.reason;
+        kept.why = result.why;
+        kept.error = result.error;
+        if (!RedirectTarget(m_outcome.addresses[index], result).empty()) {
+            kept.finalAddress = result.finalAddress;
         }
         ++m_outcome.requestedCount;
         verdict.state = ProbeState::Alive;
