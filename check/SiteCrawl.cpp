@@ -109,7 +109,7 @@ public:
         // The start page is read whatever robots.txt or the scope say: it was asked for by name.
         const std::uint32_t start = Find(DocumentOf(m_outcome.address), 0);
         m_entries[start].read = Read::Yes;
-        ++m_pagesStarted;
+        ++m_pageSlots;
         ProbeEngine(std::move(probeOptions)).Run(*this, [this](std::size_t index, const ProbeResult& result) {
             OnResult(m_requestOrder[index], result);
         });
@@ -166,11 +166,11 @@ private:
             const std::string& address = m_outcome.addresses[index];
             const bool wanted = m_scope.Contains(address) && IsAllowed(address) &&
                                 (!m_options.maxDepth || entry.depth <= *m_options.maxDepth);
-            if (wanted && m_pagesStarted >= m_options.maxPages) {
+            if (wanted && m_pageSlots >= m_options.maxPages) {
                 m_outcome.pageLimitReached = true;
             }
-            entry.read = wanted && m_pagesStarted < m_options.maxPages ? Read::Yes : Read::No;
-            m_pagesStarted += entry.read == Read::Yes ? 1 : 0;
+            entry.read = wanted && m_pageSlots < m_options.maxPages ? Read::Yes : Read::No;
+            m_pageSlots += entry.read == Read::Yes ? 1 : 0;
         }
         return entry.read == Read::Yes;
     }
@@ -197,10 +197,15 @@ private:
                 m_outcome.startFailure = m_outcome.verdicts[0].probe;
             }
         }
+        bool read = false;
         if (result.pageKept) {
             if (const std::optional<std::uint32_t> page = PageOf(index, result, isStart)) {
                 ReadPage(*page, depth, result);
+                read = true;
             }
+        }
+        if (m_entries[index].read == Read::Yes && !read) {
+            --m_pageSlots;
         }
         Report();
     }
@@ -308,7 +313,9 @@ private:
     // The addresses to request, in the order they were found: the probe engine's list.
     std::vector<std::uint32_t> m_requestOrder;
     std::size_t m_answered = 0;
-    std::size_t m_pagesStarted = 0;
+    // Page fetches under way and pages read: what counts against the page limit. An answer that
+    // proves to be no page to read gives its slot back.
+    std::size_t m_pageSlots = 0;
 };
 
 } // namespace

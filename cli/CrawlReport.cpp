@@ -102,7 +102,8 @@ std::string CrawlSummaryLine(const CrawlReport& report)
     std::string line =
         WithThousands(outcome.pages.size()) + (outcome.pages.size() == 1 ? " page" : " pages") + " read";
     if (outcome.pageLimitReached) {
-        line += " (the limit of " + WithThousands(report.maxPages) + " pages was reached)";
+        line += " (the limit of " + WithThousands(report.maxPages) +
+                (report.maxPages == 1 ? " page" : " pages") + " was reached)";
     }
     line += ", " + WithThousands(outcome.requestedCount) +
             (outcome.requestedCount == 1 ? " address requested: " : " addresses requested: ") +

@@ -112,7 +112,7 @@ TEST_F(CrawlCommandTest, BoundsAndExitStatuses)
         const char* output; // a part of standard output
     };
     const std::vector<Case> cases{
-        {{"--max-pages", "1"}, 1, "1 page read (the limit of 1 pages was reached), "},
+        {{"--max-pages", "1"}, 1, "1 page read (the limit of 1 page was reached), "},
         {{"--ignore-robots", "--exclude", "gone"},
          0,
          "5 pages read, 6 addresses requested: 0 broken, 1 blocked, 1 "

@@ -196,6 +196,17 @@ TEST(SiteCrawl, KeepsToItsBoundsScopeRobotsAndFilters)
          {"/site/index.html"},
          {{"/site/a.html", 1}, {"/site/sub/deep.html", 0}},
          true},
+        // In page order: the 404 gives its page slot back, so the redirect into scope is still read
+        // within the limit.
+        {"four pages, one job",
+         kRobots,
+         [](CrawlOptions& options, const TestSite&) {
+             options.maxPages = 4;
+             options.jobs = 1;
+         },
+         {"/site/index.html", "/site/a.html", "/site/sub/b.html", "/site/sub/c.html"},
+         {{"/site/file.txt", 1}, {"/site/sub/deep.html", 1}, {"/site/sub/c-only.html", 1}},
+         true},
         {"scope prefix",
          kRobots,
          [](CrawlOptions& options, const TestSite& site) {
