@@ -132,6 +132,10 @@ TEST_F(CrawlCommandTest, BoundsAndExitStatuses)
         EXPECT_NE(run.out.find(test.output), std::string::npos) << run.out;
     }
     EXPECT_EQ(test::RunInProcess({"check", "--recurse", Url("/clean/index.html")}).status, 0);
+    const test::CliRun unwritable = test::RunInProcess(
+        {"check", "--recurse", "--output", "/nonexistent-folder/report.json", Url("/clean/index.html")});
+    EXPECT_EQ(unwritable.status, 4);
+    EXPECT_NE(unwritable.err.find("cannot write /nonexistent-folder/report.json"), std::string::npos);
 }
 
 TEST_F(CrawlCommandTest, BadUsage)
