@@ -13,6 +13,9 @@ namespace {
 
 // A pattern or a name longer than this is no rule a site means; it would only cost matching time.
 constexpr std::size_t kLongestValue = 2048;
+// Rules past this many are passed over, so that a hostile file cannot make every address cost a
+// long search; real files have a few dozen.
+constexpr std::size_t kMostRules = 2000;
 
 // The path with its query: what the rules are matched against ("/" when the address has none).
 std::string_view PathOf(std::string_view address)
@@ -112,9 +115,9 @@ RobotsRules::RobotsRules(std::string_view text, std::string_view crawlerName)
         if (value.empty()) {
             continue;
         }
-        if (namesUs) {
+        if (namesUs && named.size() < kMostRules) {
             named.push_back({std::string(value), allow});
-        } else if (namesAnyone) {
+        } else if (namesAnyone && !namesUs && anyone.size() < kMostRules) {
             anyone.push_back({std::string(value), allow});
         }
     }

@@ -14,7 +14,8 @@ class RobotsRules
 {
 public:
     RobotsRules() = default;
-    // Reads the file's text; lines that are no rule (or too long to be one) are passed over.
+    // Reads the file's text; lines that are no rule (or too long to be one), and rules past the
+    // first 2,000 of a group, are passed over.
     RobotsRules(std::string_view text, std::string_view crawlerName);
 
     // Whether the crawler may fetch the address's path (with its query).

@@ -63,6 +63,17 @@ TEST(RobotsRules, HostilePatternsStayQuick)
     robots += "b\n";
     const RobotsRules rules(robots, "Quorvane");
     EXPECT_TRUE(rules.Allows("http://h/" + std::string(2000, 'a')));
+
+    // A file of a hundred thousand rules keeps only the first ones.
+    std::string many = "User-agent: *\nDisallow: /first\n";
+    for (int i = 0; i < 100'000; ++i) {
+        many += "Disallow: /r" + std::to_string(i) + "\n";
+    }
+    many += "Disallow: /last\n";
+    const RobotsRules capped(many, "Quorvane");
+    EXPECT_FALSE(capped.Allows("http://h/first"));
+    EXPECT_FALSE(capped.Allows("http://h/r10"));
+    EXPECT_TRUE(capped.Allows("http://h/last"));
 }
 
 } // namespace
