@@ -100,6 +100,10 @@ ProbeResult FetchFailureOf(const PageReader& reader)
 std::string StatusSummary(const ProbeResult& probe)
 {
     if (probe.status == 0) {
+        // A local file is judged without any request, and says why itself.
+        if (probe.verdict == Verdict::Alive && !probe.why.empty()) {
+            return probe.why;
+        }
         return probe.error.empty() ? std::string("The request failed") : probe.error;
     }
     std::string text = std::to_string(probe.status);

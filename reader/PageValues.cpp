@@ -130,8 +130,8 @@ void AppendRecord(std::string& records, ValueKind kind, std::string_view value)
 class ValueResolver
 {
 public:
-    explicit ValueResolver(const std::string& pageAddress)
-        : m_resolver(pageAddress)
+    ValueResolver(const std::string& pageAddress, const std::string& siteFolder)
+        : m_resolver(pageAddress, siteFolder)
     {}
 
     // Works through `records`, which follow the records taken before.
@@ -380,11 +380,12 @@ void CollectPageValues(std::string_view page,
                        std::string_view contentType,
                        const std::string& pageAddress,
                        LinkList& links,
-                       LinkList& images)
+                       LinkList& images,
+                       const std::string& siteFolder)
 {
     const SniffedEncoding sniffed = SniffEncoding(page, contentType);
     PageDecoder decoder(sniffed.encoding);
-    ValueResolver resolver(pageAddress);
+    ValueResolver resolver(pageAddress, siteFolder);
     std::optional<ResolverThread> thread;
     if (page.size() >= kOwnThreadFrom) {
         thread.emplace(resolver);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "http/ProbeEngine.h"
+
+#include <string>
+
+namespace quorvane {
+
+// Judges a file: address of a local site on disk, as the site's web server would answer for it:
+// alive when it names a file, or a folder that holds index.html; broken, with why, otherwise.
+[[nodiscard]] ProbeResult ProbeLocalFile(const std::string& address);
+
+} // namespace quorvane
