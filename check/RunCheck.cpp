@@ -1,5 +1,6 @@
 #include "check/RunCheck.h"
 
+#include "check/FragmentCheck.h"
 #include "check/MarkerTexts.h"
 #include "check/ProbeSummary.h"
 #include "check/ResultsSink.h"
@@ -11,6 +12,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -138,14 +140,26 @@ void ProbeRows(const RowWriter& writer,
     probeOptions.jobs = options.jobs;
     probeOptions.stopToken = stop;
     probeOptions.policy = options.probing;
+    FragmentCheck fragments;
+    if (options.checkFragments) {
+        for (const std::vector<RowMark>& marks : marksOf) {
+            for (const RowMark& mark : marks) {
+                fragments.AddRow(mark.probe, rows[mark.row]);
+            }
+        }
+        probeOptions.keepsPage = [&fragments](std::size_t index) { return fragments.WantsPage(index); };
+    }
     std::unordered_map<std::size_t, ProbeResult> keptVerdicts;
-    ProbeEngine(probeOptions).Run(documents, [&](std::size_t index, const ProbeResult& result) {
+    ProbeEngine(probeOptions).Run(documents, [&](std::size_t index, ProbeResult& result) {
+        fragments.TakePage(index, result);
         if (takenLater[index]) {
             keptVerdicts.emplace(index, result);
         }
         for (const RowMark& mark : marksOf[index]) {
-            const ProbeResult& verdict = mark.probe == index ? result : keptVerdicts.at(mark.probe);
+            const ProbeResult& probed = mark.probe == index ? result : keptVerdicts.at(mark.probe);
             const std::string& text = rows[mark.row];
+            const std::optional<ProbeResult> judged = fragments.Judge(mark.probe, text, probed);
+            const ProbeResult& verdict = judged ? *judged : probed;
             // The fragment stays the row's own: it is no redirect.
             if (verdict.finalAddress.size() != text.size() && verdict.finalAddress == documents[mark.probe]) {
                 ProbeResult withFragment = verdict;
@@ -156,6 +170,9 @@ void ProbeRows(const RowWriter& writer,
             } else if (!Mark(sink, mark.row, verdict, outcome, stop)) {
                 return;
             }
+        }
+        if (!takenLater[index]) {
+            fragments.Forget(index);
         }
     });
 }

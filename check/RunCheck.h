@@ -23,6 +23,9 @@ struct CheckOptions
     ProbePolicy probing;
     // The address rows to request; the others are marked Excluded.
     AddressFilter filter;
+    // An address row whose #fragment points nowhere in its HTML page is broken; each page looked
+    // into is read once, whatever the number of fragments.
+    bool checkFragments = false;
 };
 
 // What a finished check tells its caller besides the rows.
