@@ -24,6 +24,7 @@ struct CheckArguments
     int jobs = 16;
     double timeoutSeconds = 0;
     bool quiet = false;
+    bool checkFragments = false;
     std::string address;
     RequestArguments request;
     std::vector<std::string> include;
@@ -41,6 +42,7 @@ int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
 {
     CheckOptions options;
     options.jobs = arguments.jobs;
+    options.checkFragments = arguments.checkFragments;
     options.request = RequestOptionsFor(arguments.timeoutSeconds);
     ApplyRequestArguments(arguments.request, options.request, options.probing, context.err);
     for (const std::string& pattern : arguments.include) {
@@ -95,6 +97,9 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
             "--exclude", arguments->exclude, "Do not request addresses that this RE2 pattern matches")
         ->allow_extra_args(false)
         ->check(PatternError);
+    check->add_flag("--check-fragments",
+                    arguments->checkFragments,
+                    "Mark an address as broken when its #fragment names no element of its HTML page");
     AddPageAddressArgument(*check, arguments->address, "Address of the page to check");
     check->callback([arguments, &context] { context.exitStatus = RunCheckCommand(*arguments, context); });
 }
