@@ -4,7 +4,7 @@
 
 namespace quorvane {
 
-ProbeResult ProbeLocalFile(const std::string& address)
+ProbeResult ProbeLocalFile(const std::string& address, bool keepsPage)
 {
     ProbeResult result;
     result.finalAddress = address;
@@ -21,6 +21,13 @@ ProbeResult ProbeLocalFile(const std::string& address)
     result.verdict = Verdict::Alive;
     result.alive = true;
     result.why = served.file == *path ? "the file exists" : "the folder has an index.html";
+    result.contentType = MediaTypeOfFile(served.file);
+    if (keepsPage && !result.contentType.empty()) {
+        result.pageKept = true;
+        if (!ReadLocalFile(served.file, result.page, result.pageError)) {
+            result.page.clear();
+        }
+    }
     return result;
 }
 

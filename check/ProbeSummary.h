@@ -17,7 +17,7 @@ namespace quorvane {
 
 // The final status with its reason phrase ("404 Not Found"), and why where the status does not say
 // it all ("403 Forbidden: access was denied"); or the failure message when no response came; or,
-// for a local file, why it passed.
+// for a local file, why it has its mark.
 [[nodiscard]] std::string StatusSummary(const ProbeResult& probe);
 
 // The address a probe of `address` was redirected to; empty when it was not.

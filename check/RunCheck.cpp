@@ -1,5 +1,6 @@
 #include "check/RunCheck.h"
 
+#include "check/FragmentCheck.h"
 #include "check/LocalProbe.h"
 #include "check/MarkerTexts.h"
 #include "check/ProbeSummary.h"
@@ -13,11 +14,11 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace quorvane {
-
 namespace {
 
 // Writes rows to the sink and keeps the job's own copy of their texts for the probe pass.
@@ -145,14 +146,25 @@ void ProbeRows(const RowWriter& writer,
     probeOptions.jobs = options.jobs;
     probeOptions.stopToken = stop;
     probeOptions.policy = options.probing;
+    FragmentCheck fragments;
+    if (options.checkFragments) {
+        for (const std::vector<RowMark>& marks : marksOf) {
+            for (const RowMark& mark : marks) {
+                fragments.AddRow(mark.probe, rows[mark.row]);
+            }
+        }
+    }
     std::unordered_map<std::size_t, ProbeResult> keptVerdicts;
-    const auto markDocument = [&](std::size_t index, const ProbeResult& result) {
+    const auto markDocument = [&](std::size_t index, ProbeResult& result) {
+        fragments.TakePage(index, result);
         if (takenLater[index]) {
             keptVerdicts.emplace(index, result);
         }
         for (const RowMark& mark : marksOf[index]) {
-            const ProbeResult& verdict = mark.probe == index ? result : keptVerdicts.at(mark.probe);
+            const ProbeResult& probed = mark.probe == index ? result : keptVerdicts.at(mark.probe);
             const std::string& text = rows[mark.row];
+            const std::optional<ProbeResult> judged = fragments.Judge(mark.probe, text, probed);
+            const ProbeResult& verdict = judged ? *judged : probed;
             // The fragment stays the row's own: it is no redirect.
             if (verdict.finalAddress.size() != text.size() && verdict.finalAddress == documents[mark.probe]) {
                 ProbeResult withFragment = verdict;
@@ -164,19 +176,15 @@ void ProbeRows(const RowWriter& writer,
                 return;
             }
         }
+        if (!takenLater[index]) {
+            fragments.Forget(index);
+        }
     };
 
     // Local documents take their verdicts in document order among the requested ones, so that one
     // job still marks rows in order.
     std::vector<std::string> requested;
     std::vector<std::size_t> documentOf;
-    auto nextLocal = localDocuments.begin();
-    const auto markLocalBefore = [&](std::size_t document) {
-        for (; nextLocal != localDocuments.end() && *nextLocal < document && !stop.stop_requested();
-             ++nextLocal) {
-            markDocument(*nextLocal, ProbeLocalFile(documents[*nextLocal]));
-        }
-    };
     for (std::size_t index = 0, local = 0; index < documents.size(); ++index) {
         if (local < localDocuments.size() && localDocuments[local] == index) {
             ++local;
@@ -185,10 +193,21 @@ void ProbeRows(const RowWriter& writer,
             documentOf.push_back(index);
         }
     }
+    auto nextLocal = localDocuments.begin();
+    const auto markLocalBefore = [&](std::size_t document) {
+        for (; nextLocal != localDocuments.end() && *nextLocal < document && !stop.stop_requested();
+             ++nextLocal) {
+            ProbeResult result = ProbeLocalFile(documents[*nextLocal], fragments.WantsPage(*nextLocal));
+            markDocument(*nextLocal, result);
+        }
+    };
     if (!inRowOrder) {
         markLocalBefore(documents.size());
     }
-    ProbeEngine(probeOptions).Run(requested, [&](std::size_t index, const ProbeResult& result) {
+    if (options.checkFragments) {
+        probeOptions.keepsPage = [&](std::size_t index) { return fragments.WantsPage(documentOf[index]); };
+    }
+    ProbeEngine(probeOptions).Run(requested, [&](std::size_t index, ProbeResult& result) {
         markLocalBefore(documentOf[index]);
         markDocument(documentOf[index], result);
     });

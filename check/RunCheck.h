@@ -32,6 +32,9 @@ struct CheckOptions
     // The page's markup when the caller has it already (read from standard input); the typed
     // address is then only where its links resolve against, and nothing fetches it.
     std::optional<std::string> givenPage;
+    // An address row whose #fragment points nowhere in its HTML page is broken; each page looked
+    // into is read once, whatever the number of fragments.
+    bool checkFragments = false;
 };
 
 // What a finished check tells its caller besides the rows.

@@ -28,6 +28,7 @@ struct CheckArguments
     int jobs = 16;
     double timeoutSeconds = 0;
     bool quiet = false;
+    bool checkFragments = false;
     std::string address;
     RequestArguments request;
     std::vector<std::string> include;
@@ -101,6 +102,7 @@ int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
         options.givenPage = std::move(text);
     }
     options.jobs = arguments.jobs;
+    options.checkFragments = arguments.checkFragments;
     options.request = RequestOptionsFor(arguments.timeoutSeconds);
     ApplyRequestArguments(arguments.request, options.request, options.probing, context.err);
     for (const std::string& pattern : arguments.include) {
@@ -155,6 +157,9 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
             "--exclude", arguments->exclude, "Do not request addresses that this RE2 pattern matches")
         ->allow_extra_args(false)
         ->check(PatternError);
+    check->add_flag("--check-fragments",
+                    arguments->checkFragments,
+                    "Mark an address as broken when its #fragment names no element of its HTML page");
     check
         ->add_option("--base",
                      arguments->base,

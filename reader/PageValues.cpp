@@ -1,11 +1,10 @@
 #include "reader/PageValues.h"
 
 #include "net/AsciiCase.h"
-#include "reader/EncodingSniffer.h"
 #include "reader/LinkList.h"
 #include "reader/LinkResolver.h"
 #include "reader/MarkupReader.h"
-#include "reader/PageDecoder.h"
+#include "reader/PageMarkup.h"
 #include "reader/TextScan.h"
 
 #include <algorithm>
@@ -25,9 +24,6 @@
 namespace quorvane {
 
 namespace {
-
-// The page is decoded and read in pieces of this size, so that only one piece is ever held twice.
-constexpr std::size_t kPieceSize = std::size_t{64} << 10;
 
 // From this page size on, values are resolved on a thread of their own while the page is read;
 // for smaller pages starting a thread would cost more than it saves.
@@ -383,25 +379,13 @@ void CollectPageValues(std::string_view page,
                        LinkList& images,
                        const std::string& siteFolder)
 {
-    const SniffedEncoding sniffed = SniffEncoding(page, contentType);
-    PageDecoder decoder(sniffed.encoding);
     ValueResolver resolver(pageAddress, siteFolder);
     std::optional<ResolverThread> thread;
     if (page.size() >= kOwnThreadFrom) {
         thread.emplace(resolver);
     }
     ValueCollector collector(resolver, thread ? &*thread : nullptr);
-    MarkupReader reader(collector);
-    std::string text;
-    for (std::size_t at = sniffed.byteOrderMark; at < page.size(); at += kPieceSize) {
-        text.clear();
-        decoder.Decode(page.substr(at, kPieceSize), text);
-        reader.Read(text);
-    }
-    text.clear();
-    decoder.Finish(text);
-    reader.Read(text);
-    reader.Finish();
+    ReadPageMarkup(page, contentType, collector);
     collector.HandOn();
     if (thread) {
         thread->Finish();

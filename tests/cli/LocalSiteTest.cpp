@@ -104,6 +104,23 @@ TEST_F(LocalSiteTest, MissingPageIsNotFetched)
     EXPECT_EQ(folder.status, 3);
 }
 
+TEST_F(LocalSiteTest, FragmentsOfLocalPagesAreLookedForInTheFiles)
+{
+    m_site.Write("guide.html",
+                 "<h2 id=\"install\">Install</h2><a href=\"#install\">i</a><a href=\"#gone\">g</a>"
+                 "<a href=\"blog/#top\">t</a><a href=\"about.html#none\">a</a>");
+    const test::CliRun run =
+        test::RunInProcess({"check", "--check-fragments", (m_site.Path() / "guide.html").string()});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out,
+              "heading\tLinks Detected:\n"
+              "ok\t" +
+                  Address("guide.html#install") + "\tthe file exists\n" + "broken\t" +
+                  Address("guide.html#gone") + "\tno element with id \"gone\"\n" + "ok\t" +
+                  Address("blog/#top") + "\tthe folder has an index.html\n" + "broken\t" +
+                  Address("about.html#none") + "\tno element with id \"none\"\n");
+}
+
 TEST_F(LocalSiteTest, StandardInputIsThePageWithTheBaseGiven)
 {
     const std::string page = "<a href=\"ok.html\">ok</a><a href=\"/about.html\">about</a>";
