@@ -4,6 +4,7 @@
 #include "cli/CommonOptions.h"
 #include "cli/Json.h"
 #include "cli/PageArgument.h"
+#include "net/ControlCharacters.h"
 #include "reader/LinkCollector.h"
 #include "reader/LinkList.h"
 #include "reader/NormaliseAddress.h"
@@ -27,7 +28,7 @@ void PrintBlock(std::ostream& out, const char* heading, const LinkList& list)
 {
     out << heading << '\n';
     for (const std::string_view entry : list) {
-        out << entry << '\n';
+        out << PercentEncodeControls(entry) << '\n';
     }
 }
 
@@ -66,7 +67,8 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
     }
     context.out.flush();
     if (!fetched) {
-        context.err << "quorvane-cli: cannot fetch " << address << ": " << error << '\n';
+        context.err << "quorvane-cli: cannot fetch " << PercentEncodeControls(address) << ": "
+                    << EscapeControls(error) << '\n';
         return kExitNotFetched;
     }
     return kExitOk;

@@ -1,6 +1,7 @@
 #include "reader/LinkResolver.h"
 
 #include "net/AsciiCase.h"
+#include "net/ControlCharacters.h"
 #include "net/Trim.h"
 #include "net/Url.h"
 
@@ -175,7 +176,8 @@ std::optional<std::string> LinkResolver::Resolve(const std::string& value) const
     CURLU* base = fragmentOnly ? nullptr : BaseFor(reference);
     const UrlHandle url = ParseReference(base, reference);
     std::optional<std::string> text = url ? UrlText(url.get()) : std::nullopt;
-    return text ? std::move(text) : std::optional<std::string>(cleaned);
+    // What cannot be parsed is listed as written, but never with a byte that a terminal acts on.
+    return text ? std::move(text) : std::optional<std::string>(PercentEncodeControls(cleaned));
 }
 
 } // namespace quorvane
