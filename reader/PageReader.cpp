@@ -134,8 +134,13 @@ void PageReader::StripScripts()
 void PageReader::ExtractLinks(LinkList& links, LinkList& images)
 {
     ResetCursor();
-    CollectPageValues(
-        pageText, contentType, finalAddress.empty() ? address : finalAddress, links, images, localRoot);
+    CollectPageValues(pageText,
+                      contentType,
+                      finalAddress.empty() ? address : finalAddress,
+                      links,
+                      images,
+                      localRoot,
+                      stopToken);
 }
 
 } // namespace quorvane

@@ -126,15 +126,17 @@ void AppendRecord(std::string& records, ValueKind kind, std::string_view value)
 class ValueResolver
 {
 public:
-    ValueResolver(const std::string& pageAddress, const std::string& siteFolder)
+    ValueResolver(const std::string& pageAddress, const std::string& siteFolder, std::stop_token stop)
         : m_resolver(pageAddress, siteFolder)
+        , m_stop(std::move(stop))
     {}
 
     // Works through `records`, which follow the records taken before.
     void Take(std::string_view records)
     {
         std::size_t at = 0;
-        while (at + 1 + sizeof(std::uint32_t) <= records.size()) {
+        // A stop request ends the work, whatever is left: the lists it leaves are not used.
+        while (at + 1 + sizeof(std::uint32_t) <= records.size() && !m_stop.stop_requested()) {
             const auto kind = static_cast<ValueKind>(records[at]);
             std::uint32_t length = 0;
             std::memcpy(&length, records.data() + at + 1, sizeof length);
@@ -157,8 +159,8 @@ public:
     // Appends the resolved values that `links` and `images` do not hold yet.
     void AddTo(LinkList& links, LinkList& images) const
     {
-        m_links.AddTo(m_resolver, links);
-        m_images.AddTo(m_resolver, images);
+        m_links.AddTo(m_resolver, links, m_stop);
+        m_images.AddTo(m_resolver, images, m_stop);
     }
 
 private:
@@ -173,10 +175,13 @@ private:
             }
         }
 
-        void AddTo(const LinkResolver& resolver, LinkList& list) const
+        void AddTo(const LinkResolver& resolver, LinkList& list, const std::stop_token& stop) const
         {
             std::size_t at = 0;
             for (std::size_t i = 0; at < resolved.size(); ++i) {
+                if (i % 4096 == 0 && stop.stop_requested()) {
+                    return;
+                }
                 std::uint32_t length = 0;
                 std::memcpy(&length, resolved.data() + at, sizeof length);
                 at += sizeof length;
@@ -208,6 +213,7 @@ private:
     };
 
     LinkResolver m_resolver;
+    std::stop_token m_stop;
     Values m_links;
     Values m_images;
 };
@@ -377,15 +383,16 @@ void CollectPageValues(std::string_view page,
                        const std::string& pageAddress,
                        LinkList& links,
                        LinkList& images,
-                       const std::string& siteFolder)
+                       const std::string& siteFolder,
+                       const std::stop_token& stop)
 {
-    ValueResolver resolver(pageAddress, siteFolder);
+    ValueResolver resolver(pageAddress, siteFolder, stop);
     std::optional<ResolverThread> thread;
     if (page.size() >= kOwnThreadFrom) {
         thread.emplace(resolver);
     }
     ValueCollector collector(resolver, thread ? &*thread : nullptr);
-    ReadPageMarkup(page, contentType, collector);
+    ReadPageMarkup(page, contentType, collector, stop);
     collector.HandOn();
     if (thread) {
         thread->Finish();
