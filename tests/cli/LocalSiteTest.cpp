@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace quorvane::cli {
 namespace {
 
@@ -78,12 +76,15 @@ TEST_F(LocalSiteTest, PageIsReadFromDiskAndItsFileLinksAreJudgedThere)
 
 TEST_F(LocalSiteTest, RelativePathIsReadFromTheCurrentFolder)
 {
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(m_site.Path() / "blog");
-    const test::CliRun nested = test::RunInProcess({"check", "./index.html"});
-    const test::CliRun up = test::RunInProcess({"check", "../about.html"});
-    const test::CliRun plain = test::RunInProcess({"links", "index.html"});
-    std::filesystem::current_path(before);
+    test::CliRun nested;
+    test::CliRun up;
+    test::CliRun plain;
+    {
+        const quorvane::test::InFolder inBlog(m_site.Path() / "blog");
+        nested = test::RunInProcess({"check", "./index.html"});
+        up = test::RunInProcess({"check", "../about.html"});
+        plain = test::RunInProcess({"links", "index.html"});
+    }
     EXPECT_EQ(nested.status, 1) << nested.err;
     EXPECT_NE(nested.out.find("broken\t" + Address("gone.html")), std::string::npos) << nested.out;
     EXPECT_EQ(up.status, 0) << up.err;

@@ -42,4 +42,25 @@ private:
     std::filesystem::path m_path;
 };
 
+// Makes `folder` the current folder for as long as it lives, for what reads relative paths.
+class InFolder
+{
+public:
+    explicit InFolder(const std::filesystem::path& folder)
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(m_previous, ignored);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 } // namespace quorvane::test
