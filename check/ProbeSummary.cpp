@@ -100,7 +100,11 @@ ProbeResult FetchFailureOf(const PageReader& reader)
 std::string StatusSummary(const ProbeResult& probe)
 {
     if (probe.status == 0) {
-        return probe.error.empty() ? std::string("The request failed") : probe.error;
+        if (!probe.error.empty()) {
+            return probe.error;
+        }
+        // A local file is judged without any request, and says why itself.
+        return probe.why.empty() ? std::string("The request failed") : probe.why;
     }
     std::string text = std::to_string(probe.status);
     std::string_view phrase = ReasonPhrase(probe.status);

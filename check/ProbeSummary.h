@@ -16,7 +16,8 @@ namespace quorvane {
 [[nodiscard]] std::string_view ReasonPhrase(unsigned status);
 
 // The final status with its reason phrase ("404 Not Found"), and why where the status does not say
-// it all ("403 Forbidden: access was denied"); or the failure message when no response came.
+// it all ("403 Forbidden: access was denied"); or the failure message when no response came; or,
+// for a local file, why it has its mark.
 [[nodiscard]] std::string StatusSummary(const ProbeResult& probe);
 
 // The address a probe of `address` was redirected to; empty when it was not.

@@ -1,5 +1,7 @@
 #include "check/RunCheck.h"
 
+#include "check/FragmentCheck.h"
+#include "check/LocalProbe.h"
 #include "check/MarkerTexts.h"
 #include "check/ProbeSummary.h"
 #include "check/ResultsSink.h"
@@ -7,15 +9,16 @@
 #include "net/CookieJar.h"
 #include "reader/LinkCollector.h"
 #include "reader/LinkList.h"
+#include "reader/LocalFiles.h"
 #include "reader/NormaliseAddress.h"
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace quorvane {
-
 namespace {
 
 // Writes rows to the sink and keeps the job's own copy of their texts for the probe pass.
@@ -101,6 +104,8 @@ void ProbeRows(const RowWriter& writer,
     const bool inRowOrder = options.jobs <= 1;
     const std::vector<std::string>& rows = writer.Texts();
     std::vector<std::string> documents;
+    // Documents of a local site, judged on disk rather than requested, and where each stands.
+    std::vector<std::size_t> localDocuments;
     std::vector<std::vector<RowMark>> marksOf;
     // Documents whose verdict a later probe's rows take: only theirs are kept.
     std::vector<bool> takenLater;
@@ -119,6 +124,9 @@ void ProbeRows(const RowWriter& writer,
         }
         const auto [found, added] = probeOf.try_emplace(DocumentOf(rows[row]), documents.size());
         if (added) {
+            if (options.readsLocalFiles && IsFileAddress(found->first)) {
+                localDocuments.push_back(documents.size());
+            }
             documents.emplace_back(found->first);
             marksOf.push_back({{row, found->second}});
             takenLater.push_back(false);
@@ -138,14 +146,25 @@ void ProbeRows(const RowWriter& writer,
     probeOptions.jobs = options.jobs;
     probeOptions.stopToken = stop;
     probeOptions.policy = options.probing;
+    FragmentCheck fragments;
+    if (options.checkFragments) {
+        for (const std::vector<RowMark>& marks : marksOf) {
+            for (const RowMark& mark : marks) {
+                fragments.AddRow(mark.probe, rows[mark.row]);
+            }
+        }
+    }
     std::unordered_map<std::size_t, ProbeResult> keptVerdicts;
-    ProbeEngine(probeOptions).Run(documents, [&](std::size_t index, const ProbeResult& result) {
+    const auto markDocument = [&](std::size_t index, ProbeResult& result) {
+        fragments.TakePage(index, result);
         if (takenLater[index]) {
             keptVerdicts.emplace(index, result);
         }
         for (const RowMark& mark : marksOf[index]) {
-            const ProbeResult& verdict = mark.probe == index ? result : keptVerdicts.at(mark.probe);
+            const ProbeResult& probed = mark.probe == index ? result : keptVerdicts.at(mark.probe);
             const std::string& text = rows[mark.row];
+            const std::optional<ProbeResult> judged = fragments.Judge(mark.probe, text, probed);
+            const ProbeResult& verdict = judged ? *judged : probed;
             // The fragment stays the row's own: it is no redirect.
             if (verdict.finalAddress.size() != text.size() && verdict.finalAddress == documents[mark.probe]) {
                 ProbeResult withFragment = verdict;
@@ -157,7 +176,42 @@ void ProbeRows(const RowWriter& writer,
                 return;
             }
         }
+        if (!takenLater[index]) {
+            fragments.Forget(index);
+        }
+    };
+
+    // Local documents take their verdicts in document order among the requested ones, so that one
+    // job still marks rows in order.
+    std::vector<std::string> requested;
+    std::vector<std::size_t> documentOf;
+    for (std::size_t index = 0, local = 0; index < documents.size(); ++index) {
+        if (local < localDocuments.size() && localDocuments[local] == index) {
+            ++local;
+        } else {
+            requested.push_back(documents[index]);
+            documentOf.push_back(index);
+        }
+    }
+    auto nextLocal = localDocuments.begin();
+    const auto markLocalBefore = [&](std::size_t document) {
+        for (; nextLocal != localDocuments.end() && *nextLocal < document && !stop.stop_requested();
+             ++nextLocal) {
+            ProbeResult result = ProbeLocalFile(documents[*nextLocal], fragments.WantsPage(*nextLocal));
+            markDocument(*nextLocal, result);
+        }
+    };
+    if (!inRowOrder) {
+        markLocalBefore(documents.size());
+    }
+    if (options.checkFragments) {
+        probeOptions.keepsPage = [&](std::size_t index) { return fragments.WantsPage(documentOf[index]); };
+    }
+    ProbeEngine(probeOptions).Run(requested, [&](std::size_t index, ProbeResult& result) {
+        markLocalBefore(documentOf[index]);
+        markDocument(documentOf[index], result);
     });
+    markLocalBefore(documents.size());
 }
 
 void RunCheckSteps(const std::string& typedAddress,
@@ -166,10 +220,16 @@ void RunCheckSteps(const std::string& typedAddress,
                    const std::stop_token& stop,
                    CheckOutcome& outcome)
 {
-    outcome.address = NormaliseAddress(typedAddress);
+    outcome.address = options.readsLocalFiles && IsFileAddress(typedAddress) ? typedAddress
+                                                                             : NormaliseAddress(typedAddress);
     LinkCollector collector;
     collector.SetUrl(outcome.address);
     collector.stopToken = stop;
+    collector.readsLocalFiles = options.readsLocalFiles;
+    collector.localRoot = options.localRoot;
+    if (options.givenPage) {
+        collector.UsePage(*options.givenPage);
+    }
     // One cookie jar for the page and every probe, as one browser visit would have.
     CheckOptions withCookies = options;
     withCookies.request.cookies = std::make_shared<CookieJar>();

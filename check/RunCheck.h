@@ -5,6 +5,7 @@
 #include "net/RequestOptions.h"
 
 #include <cstddef>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -23,6 +24,17 @@ struct CheckOptions
     ProbePolicy probing;
     // The address rows to request; the others are marked Excluded.
     AddressFilter filter;
+    // A local site's check: file: addresses, the page's included, are read and judged on disk.
+    bool readsLocalFiles = false;
+    // The file: address of the local site's folder, ending in "/", where links that begin with "/"
+    // lead; empty: the top of the disk.
+    std::string localRoot;
+    // The page's markup when the caller has it already (read from standard input); the typed
+    // address is then only where its links resolve against, and nothing fetches it.
+    std::optional<std::string> givenPage;
+    // An address row whose #fragment points nowhere in its HTML page is broken; each page looked
+    // into is read once, whatever the number of fragments.
+    bool checkFragments = false;
 };
 
 // What a finished check tells its caller besides the rows.

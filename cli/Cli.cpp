@@ -80,6 +80,13 @@ std::unique_ptr<CLI::App> MakeCliApp(CommandContext& context)
     AddProbeCommand(*app, context);
     AddCheckCommand(*app, context);
     AddLinksCommand(*app, context);
+    // The application's own options work after a command's name too, so its help tells of them.
+    for (CLI::App* command : app->get_subcommands([](const CLI::App*) { return true; })) {
+        command->footer("Also after the command's name:\n"
+                        "  --config FILE               Read options from this TOML file (default: "
+                        "quorvane.toml here, when there is one)\n"
+                        "  --version                   Display program version information and exit");
+    }
     AddHelpCommand(*app, context);
     return app;
 }

@@ -137,6 +137,11 @@ int RunCrawlCommand(const CrawlArguments& arguments,
                     << settings.format << "\nRun 'quorvane-cli --help' for usage.\n";
         return kExitUsage;
     }
+    if (check.checkFragments) {
+        context.err << "quorvane-cli: --check-fragments checks one page; --recurse does not take it\n"
+                    << "Run 'quorvane-cli --help' for usage.\n";
+        return kExitUsage;
+    }
     CrawlOptions options;
     options.jobs = check.jobs;
     options.request = check.request;

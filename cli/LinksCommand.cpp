@@ -3,6 +3,8 @@
 #include "cli/CommandContext.h"
 #include "cli/CommonOptions.h"
 #include "cli/Json.h"
+#include "cli/PageArgument.h"
+#include "net/ControlCharacters.h"
 #include "reader/LinkCollector.h"
 #include "reader/LinkList.h"
 #include "reader/NormaliseAddress.h"
@@ -26,16 +28,22 @@ void PrintBlock(std::ostream& out, const char* heading, const LinkList& list)
 {
     out << heading << '\n';
     for (const std::string_view entry : list) {
-        out << entry << '\n';
+        out << PercentEncodeControls(entry) << '\n';
     }
 }
 
 int RunLinks(const LinksArguments& arguments, CommandContext& context)
 {
-    const std::string address = NormaliseAddress(arguments.address);
+    const PageArgument page = ReadPageArgument(arguments.address);
+    if (!page.error.empty()) {
+        throw CLI::ValidationError(page.error);
+    }
+    const std::string address = page.local ? page.address : NormaliseAddress(page.address);
     LinkCollector collector;
     collector.SetUrl(address);
     collector.stopToken = context.stop;
+    collector.readsLocalFiles = page.local;
+    collector.localRoot = page.localRoot;
     LinkList links;
     LinkList images;
     collector.Parse(links, images);
@@ -59,7 +67,8 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
     }
     context.out.flush();
     if (!fetched) {
-        context.err << "quorvane-cli: cannot fetch " << address << ": " << error << '\n';
+        context.err << "quorvane-cli: cannot fetch " << PercentEncodeControls(address) << ": "
+                    << EscapeControls(error) << '\n';
         return kExitNotFetched;
     }
     return kExitOk;
@@ -73,8 +82,10 @@ void AddLinksCommand(CLI::App& app, CommandContext& context)
     CLI::App* links =
         app.add_subcommand("links", "List the links and images of a page as absolute addresses");
     AddFormatOption(*links, arguments->format);
-    AddPageAddressArgument(
-        *links, arguments->address, "Address of the page; http:// is added when it has no scheme");
+    AddPageAddressArgument(*links,
+                           arguments->address,
+                           "The page: an http or https address (http:// is added when it has no scheme), a "
+                           "file: address or a path to a local page or folder");
     links->callback([arguments, &context] { context.exitStatus = RunLinks(*arguments, context); });
 }
 

@@ -4,6 +4,7 @@
 #include "cli/Json.h"
 #include "cli/OptionChecks.h"
 #include "http/ProbeEngine.h"
+#include "net/ControlCharacters.h"
 #include "net/Trim.h"
 
 #include <CLI/CLI.hpp>
@@ -62,9 +63,9 @@ void PrintResult(const std::string& address,
         const char* word = result.alive                         ? "alive "
                            : result.verdict == Verdict::Blocked ? "blocked "
                                                                 : "broken ";
-        out << word << result.status << ' ' << address;
+        out << word << result.status << ' ' << PercentEncodeControls(address);
         if (!result.error.empty()) {
-            out << " (" << result.error << ')';
+            out << " (" << EscapeControls(result.error) << ')';
         }
         out << '\n';
     }

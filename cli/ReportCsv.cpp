@@ -1,4 +1,5 @@
 #include "cli/Report.h"
+#include "net/ControlCharacters.h"
 
 #include <ostream>
 
@@ -30,11 +31,11 @@ void WriteCsvReport(std::ostream& out, const CheckReport& report)
 {
     out << "address,list,state,status,reason,final_address\r\n";
     for (const ReportEntry& entry : ReportEntries(report)) {
-        WriteField(out, entry.address);
+        WriteField(out, PercentEncodeControls(entry.address));
         out << ',' << entry.list << ',' << entry.state << ',' << entry.status << ',';
-        WriteField(out, entry.reason);
+        WriteField(out, EscapeControls(entry.reason));
         out << ',';
-        WriteField(out, entry.finalAddress);
+        WriteField(out, PercentEncodeControls(entry.finalAddress));
         out << "\r\n";
     }
 }

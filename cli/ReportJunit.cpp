@@ -1,4 +1,5 @@
 #include "cli/Report.h"
+#include "net/ControlCharacters.h"
 
 #include <cstdio>
 #include <ostream>
@@ -11,38 +12,11 @@ namespace {
 // character XML 1.0 allows; 0 otherwise.
 std::size_t AllowedSequence(std::string_view text)
 {
-    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-    }
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (std::size_t at = 1; at < length; ++at) {
-        if ((byte(at) & 0xC0u) != 0x80u) {
-            return 0;
-        }
-        code = (code << 6) | (byte(at) & 0x3Fu);
-    }
-    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    const bool allowed = code >= smallest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
-                         code != 0xFFFE && code != 0xFFFF;
-    return allowed ? length : 0;
+    const Utf8Character character = FirstUtf8Character(text);
+    const char32_t code = character.code;
+    const bool allowed =
+        code >= 0x20 ? code != 0xFFFE && code != 0xFFFF : code == '\t' || code == '\n' || code == '\r';
+    return character.length != 0 && allowed ? character.length : 0;
 }
 
 // Text fit for an attribute value or element content. Bytes XML 1.0 forbids (control characters,

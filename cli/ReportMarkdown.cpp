@@ -1,4 +1,5 @@
 #include "cli/Report.h"
+#include "net/ControlCharacters.h"
 
 #include <ostream>
 
@@ -38,12 +39,12 @@ void WriteMarkdownReport(std::ostream& out, const CheckReport& report)
         << "| --- | --- | --- | --- | --- | --- |\n";
     for (const ReportEntry& entry : ReportEntries(report)) {
         out << '|';
-        WriteCell(out, entry.address);
+        WriteCell(out, PercentEncodeControls(entry.address));
         WriteCell(out, entry.list);
         WriteCell(out, entry.state);
         WriteCell(out, std::to_string(entry.status));
-        WriteCell(out, entry.reason);
-        WriteCell(out, entry.finalAddress);
+        WriteCell(out, EscapeControls(entry.reason));
+        WriteCell(out, PercentEncodeControls(entry.finalAddress));
         out << '\n';
     }
 }

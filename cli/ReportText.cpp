@@ -1,6 +1,7 @@
 #include "check/ProbeSummary.h"
 #include "cli/CheckSummary.h"
 #include "cli/Report.h"
+#include "net/ControlCharacters.h"
 
 #include <ostream>
 
@@ -19,9 +20,10 @@ void WriteTextReport(std::ostream& out, const CheckReport& report)
         default:
             out << KindName(row.kind);
         }
-        out << '\t' << row.text;
+        // Nothing printed may act on a terminal: a hostile page chooses its addresses.
+        out << '\t' << PercentEncodeControls(row.text);
         if (row.probe) {
-            out << '\t' << ReasonLine(row.text, *row.probe);
+            out << '\t' << EscapeControls(ReasonLine(row.text, *row.probe));
         }
         out << '\n';
     }

@@ -69,5 +69,6 @@ int main(int argc, char** argv)
                                              isatty(STDERR_FILENO) == 1,
                                              isatty(STDOUT_FILENO) == 1,
                                              &std::cin);
-    return stop.stop_requested() ? watcher.ExitStatus() : status;
+    // A command that was stopped says so; one whose output had begun finished it, and its status stands.
+    return status == quorvane::cli::kExitInterrupted && stop.stop_requested() ? watcher.ExitStatus() : status;
 }

@@ -432,7 +432,8 @@ private:
         ProbeResult failed;
         failed.error = FailureMessage(CURLE_OUT_OF_MEMORY, nullptr);
         for (std::size_t index = 0; index < m_addresses.Count(); ++index) {
-            m_onResult(index, failed);
+            ProbeResult each = failed; // each handler call may take from its own
+            m_onResult(index, each);
         }
     }
 

@@ -104,7 +104,8 @@ public:
 class ProbeEngine
 {
 public:
-    using ResultHandler = std::function<void(std::size_t index, const ProbeResult& result)>;
+    // The result is the handler's to take from (a kept page, say); the engine drops it afterwards.
+    using ResultHandler = std::function<void(std::size_t index, ProbeResult& result)>;
 
     explicit ProbeEngine(ProbeOptions options);
 

@@ -2,8 +2,9 @@
 
 namespace quorvane {
 
-// Initialises libcurl for the process. Create one at the top of main, before any thread starts:
-// libcurl's global set-up is not thread-safe.
+// Initialises libcurl for the process, and reads text as UTF-8 where the process has no character
+// set of its own, so that libcurl can convert non-ASCII host names. Create one at the top of main,
+// before any thread starts: neither set-up is thread-safe.
 class CurlGlobal
 {
 public:

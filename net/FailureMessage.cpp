@@ -61,6 +61,14 @@ bool ShowsDetail(CURLcode code)
 std::string FailureMessage(CURLcode code, const char* detail)
 {
     const bool hasDetail = detail != nullptr && detail[0] != '\0';
+    // libcurl files an answer that is not HTTP, and headers past its limit, under codes that name
+    // other causes; its detail tells them apart.
+    if (hasDetail && code == CURLE_UNSUPPORTED_PROTOCOL && std::strstr(detail, "HTTP") != nullptr) {
+        return kNotHttpMessage;
+    }
+    if (hasDetail && code == CURLE_RECV_ERROR && std::strstr(detail, "headers") != nullptr) {
+        return kHeadersTooLargeMessage;
+    }
     std::string message;
     if (const char* text = ShortMessage(code)) {
         message = text;

@@ -13,6 +13,8 @@ namespace quorvane {
 // Messages for failures that the network layer detects itself.
 inline constexpr const char* kCanceledMessage = "The operation was canceled";
 inline constexpr const char* kTimedOutMessage = "The operation timed out";
+inline constexpr const char* kNotHttpMessage = "The server's answer is not HTTP";
+inline constexpr const char* kHeadersTooLargeMessage = "The server's headers are too large";
 
 // Longest failure message handed to callers, as the platform client cuts its messages.
 inline constexpr std::size_t kMaxFailureMessage = 255;

@@ -202,7 +202,10 @@ bool Transfer::StartHop(const std::string& address)
     curl_easy_setopt(
         m_easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left.count(), 1)));
 
-    if (curl_easy_setopt(m_easy.get(), CURLOPT_URL, address.c_str()) != CURLE_OK) {
+    // A host of non-ASCII letters goes out in punycode; the address keeps its own letters.
+    const std::string wireAddress = AsciiHostAddress(address);
+    m_hostConverted = wireAddress != address;
+    if (curl_easy_setopt(m_easy.get(), CURLOPT_URL, wireAddress.c_str()) != CURLE_OK) {
         Fail(FailureMessage(CURLE_URL_MALFORMAT, nullptr));
         return false;
     }
@@ -259,6 +262,10 @@ void Transfer::OnDone(CURLcode result)
         Fail(kCanceledMessage);
     } else if (result == CURLE_OPERATION_TIMEDOUT) {
         FailInTransit(TimeLimitMessage());
+    } else if (result == CURLE_OUT_OF_MEMORY && m_sends > 0 && !m_headersDone) {
+        // libcurl refuses a header line past its limit this way, and that is far likelier than
+        // memory running out.
+        Fail(kHeadersTooLargeMessage);
     } else if (result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR ||
                result == CURLE_PARTIAL_FILE) {
         FailInTransit(FailureMessage(result, m_errorBuffer));
@@ -455,7 +462,8 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     }
     transfer.m_headersDone = true;
     char* effective = nullptr;
-    if (curl_easy_getinfo(transfer.m_easy.get(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+    if (!transfer.m_hostConverted &&
+        curl_easy_getinfo(transfer.m_easy.get(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
         effective != nullptr) {
         transfer.m_finalAddress = effective;
     }

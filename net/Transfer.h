@@ -113,6 +113,8 @@ private:
     std::string m_rawHeaders;
     std::string m_finalAddress;
     std::optional<std::string> m_redirectTo;
+    // The hop's host went out in punycode, so libcurl's address for it is not the one asked for.
+    bool m_hostConverted = false;
     std::vector<std::string> m_visited;
     int m_redirects = 0;
     bool m_headersDone = false;

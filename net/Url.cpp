@@ -2,6 +2,8 @@
 
 #include "net/CurlHandles.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags)
@@ -27,6 +29,24 @@ std::optional<std::string> ResolveReference(const std::string& base, const std::
         return std::nullopt;
     }
     return UrlPart(url.get(), CURLUPART_URL);
+}
+
+std::string AsciiHostAddress(const std::string& address)
+{
+    const std::string host = HostOf(address);
+    if (std::all_of(
+            host.begin(), host.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        return address;
+    }
+    UrlHandle url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
+        return address;
+    }
+    std::optional<std::string> ascii = UrlPart(url.get(), CURLUPART_HOST, CURLU_PUNYCODE);
+    if (!ascii || curl_url_set(url.get(), CURLUPART_HOST, ascii->c_str(), 0) != CURLUE_OK) {
+        return address;
+    }
+    return UrlPart(url.get(), CURLUPART_URL).value_or(address);
 }
 
 std::string HostOf(const std::string& address)

@@ -17,6 +17,11 @@ namespace quorvane {
 // address has no such part or libcurl cannot give it.
 [[nodiscard]] std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0);
 
+// The address with a host name of non-ASCII letters written in punycode, as name servers know it;
+// unchanged when its host is ASCII or cannot be converted. libcurl converts by the C library's
+// character type, which the programs set to UTF-8.
+[[nodiscard]] std::string AsciiHostAddress(const std::string& address);
+
 // The host name of an absolute address, or empty when it has none.
 [[nodiscard]] std::string HostOf(const std::string& address);
 

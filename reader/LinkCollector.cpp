@@ -2,6 +2,15 @@
 
 namespace quorvane {
 
+void LinkCollector::UsePage(std::string page)
+{
+    pageText = std::move(page);
+    finalAddress = address;
+    contentType = "text/html";
+    failed = false;
+    fetched = true;
+}
+
 void LinkCollector::Parse(LinkList& links, LinkList& images)
 {
     if (!fetched) {

@@ -14,6 +14,8 @@ class LinkCollector : public PageReader
 public:
     // The address to fetch; set before Parse.
     void SetUrl(std::string pageAddress) { address = std::move(pageAddress); }
+    // Takes `page` as the page's markup, as if fetched from the address, which is never fetched.
+    void UsePage(std::string page);
     // Fetches the page on the first call only, then, unless that fetch failed, appends the page's
     // links and images that the lists do not hold yet.
     void Parse(LinkList& links, LinkList& images);

@@ -1,6 +1,7 @@
 #include "reader/LinkResolver.h"
 
 #include "net/AsciiCase.h"
+#include "net/ControlCharacters.h"
 #include "net/Trim.h"
 #include "net/Url.h"
 
@@ -23,28 +24,6 @@ std::string CleanReference(std::string_view value)
         }
     }
     return cleaned;
-}
-
-// The scheme of a reference (letters, digits, "+", "-", "." after a leading letter, up to ":"),
-// or empty when it has none and is relative.
-std::string_view SchemeOf(std::string_view value)
-{
-    const auto isAlpha = [](char byte) {
-        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-    };
-    if (value.empty() || !isAlpha(value.front())) {
-        return {};
-    }
-    for (std::size_t i = 1; i < value.size(); ++i) {
-        const char byte = value[i];
-        if (byte == ':') {
-            return value.substr(0, i);
-        }
-        if (!isAlpha(byte) && !(byte >= '0' && byte <= '9') && byte != '+' && byte != '-' && byte != '.') {
-            break;
-        }
-    }
-    return {};
 }
 
 bool IsWebScheme(std::string_view scheme)
@@ -91,16 +70,54 @@ UrlHandle ParseReference(CURLU* base, const std::string& reference)
 
 } // namespace
 
-LinkResolver::LinkResolver(const std::string& pageAddress)
+std::string_view SchemeOf(std::string_view value)
 {
+    const auto isAlpha = [](char byte) {
+        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    };
+    if (value.empty() || !isAlpha(value.front())) {
+        return {};
+    }
+    for (std::size_t i = 1; i < value.size(); ++i) {
+        const char byte = value[i];
+        if (byte == ':') {
+            return value.substr(0, i);
+        }
+        if (!isAlpha(byte) && !(byte >= '0' && byte <= '9') && byte != '+' && byte != '-' && byte != '.') {
+            break;
+        }
+    }
+    return {};
+}
+
+LinkResolver::LinkResolver(const std::string& pageAddress, const std::string& siteFolder)
+    : m_local(EqualsNoCase(SchemeOf(pageAddress), "file"))
+{
+    if (m_local && !siteFolder.empty()) {
+        m_siteFolder = ParseReference(nullptr, siteFolder);
+    }
     Rebase(pageAddress);
+}
+
+CURLU* LinkResolver::BaseFor(std::string& reference) const
+{
+    if (m_siteFolder && reference.starts_with('/') && !reference.starts_with("//")) {
+        reference.insert(0, 1, '.');
+        return m_siteFolder.get();
+    }
+    return m_base.get();
+}
+
+bool LinkResolver::Lists(std::string_view scheme) const
+{
+    return IsWebScheme(scheme) || (m_local && EqualsNoCase(scheme, "file"));
 }
 
 bool LinkResolver::SetBase(const std::string& reference)
 {
     const std::string cleaned = CleanReference(reference);
     const std::string_view scheme = SchemeOf(cleaned);
-    if (!scheme.empty() && !IsWebScheme(scheme)) {
+    if (!scheme.empty() && !Lists(scheme)) {
         return false;
     }
     std::string absolute = cleaned;
@@ -108,7 +125,9 @@ bool LinkResolver::SetBase(const std::string& reference)
         if (cleaned.empty() || cleaned.front() == '#') {
             return false;
         }
-        const UrlHandle url = ParseReference(m_base.get(), EncodeUnsafeBytes(cleaned));
+        std::string encoded = EncodeUnsafeBytes(cleaned);
+        CURLU* base = BaseFor(encoded);
+        const UrlHandle url = ParseReference(base, encoded);
         const std::optional<std::string> text = url ? UrlText(url.get()) : std::nullopt;
         if (!text) {
             return false;
@@ -126,8 +145,7 @@ bool LinkResolver::Rebase(const std::string& reference)
     }
     const std::optional<std::string> scheme = UrlPart(url.get(), CURLUPART_SCHEME);
     // Relative references never carry the base's fragment, and libcurl would keep it.
-    if (!scheme || !IsWebScheme(*scheme) ||
-        curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
+    if (!scheme || !Lists(*scheme) || curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
         return false;
     }
     std::optional<std::string> text = UrlText(url.get());
@@ -143,7 +161,7 @@ std::optional<std::string> LinkResolver::Resolve(const std::string& value) const
 {
     const std::string cleaned = CleanReference(value);
     const std::string_view scheme = SchemeOf(cleaned);
-    if (!scheme.empty() && !IsWebScheme(scheme)) {
+    if (!scheme.empty() && !Lists(scheme)) {
         return std::nullopt;
     }
     if (!m_base && cleaned.empty()) {
@@ -154,10 +172,12 @@ std::optional<std::string> LinkResolver::Resolve(const std::string& value) const
         return m_baseText;
     }
     const bool fragmentOnly = m_base && cleaned.front() == '#';
-    const std::string reference = EncodeUnsafeBytes(fragmentOnly ? m_baseText + cleaned : cleaned);
-    const UrlHandle url = ParseReference(fragmentOnly ? nullptr : m_base.get(), reference);
+    std::string reference = EncodeUnsafeBytes(fragmentOnly ? m_baseText + cleaned : cleaned);
+    CURLU* base = fragmentOnly ? nullptr : BaseFor(reference);
+    const UrlHandle url = ParseReference(base, reference);
     std::optional<std::string> text = url ? UrlText(url.get()) : std::nullopt;
-    return text ? std::move(text) : std::optional<std::string>(cleaned);
+    // What cannot be parsed is listed as written, but never with a byte that a terminal acts on.
+    return text ? std::move(text) : std::optional<std::string>(PercentEncodeControls(cleaned));
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "reader/PageReader.h"
 
 #include "http/ResourceProvider.h"
+#include "reader/LocalFiles.h"
 #include "reader/PageValues.h"
 #include "reader/TextScan.h"
 
@@ -41,6 +42,10 @@ void PageReader::Fetch(std::string pageAddress)
     statusText.clear();
     statusCode = 0;
     contentType.clear();
+    if (readsLocalFiles && IsFileAddress(pageAddress)) {
+        FetchLocal(pageAddress);
+        return;
+    }
     if (UseDirectTransport()) {
         FetchDirect(pageAddress);
         return;
@@ -65,6 +70,26 @@ void PageReader::Fetch(std::string pageAddress)
     if (!ok) {
         failed = true;
         errorText = "Error fetching resource" + pageAddress;
+    }
+}
+
+void PageReader::FetchLocal(const std::string& pageAddress)
+{
+    const std::optional<std::filesystem::path> path = LocalPathOf(pageAddress);
+    const ServedFile served = path ? ServedFileOf(*path) : ServedFile{{}, "Not a file on this computer"};
+    if (served.file.empty()) {
+        failed = true;
+        statusText = served.error;
+        errorText = "Error reading file " + pageAddress;
+        return;
+    }
+    finalAddress = served.file == *path ? pageAddress : FileAddressOf(served.file);
+    contentType = MediaTypeOfFile(served.file);
+    std::string error;
+    if (!ReadLocalFile(served.file, pageText, error)) {
+        failed = true;
+        statusText = std::move(error);
+        errorText = "Error reading file " + pageAddress;
     }
 }
 
@@ -109,7 +134,13 @@ void PageReader::StripScripts()
 void PageReader::ExtractLinks(LinkList& links, LinkList& images)
 {
     ResetCursor();
-    CollectPageValues(pageText, contentType, finalAddress.empty() ? address : finalAddress, links, images);
+    CollectPageValues(pageText,
+                      contentType,
+                      finalAddress.empty() ? address : finalAddress,
+                      links,
+                      images,
+                      localRoot,
+                      stopToken);
 }
 
 } // namespace quorvane

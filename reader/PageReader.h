@@ -84,6 +84,11 @@ public:
     // How the page is requested: time limits, proxy, agent, cookies. Its deadline and minimum rate
     // are the page's own (kPageDeadline, kPageMinimumRate).
     RequestOptions request;
+    // A file: address is read from disk (a folder as its index.html) instead of being refused.
+    bool readsLocalFiles = false;
+    // The file: address of a local site's folder, ending in "/": a local page's links that begin
+    // with "/" lead into it, as on the site's server, rather than to the top of the disk.
+    std::string localRoot;
 
 protected:
     // Puts the address to fetch next into `out`.
@@ -99,6 +104,10 @@ protected:
 
     // The fetch through the direct client.
     void FetchDirect(const std::string& pageAddress);
+
+private:
+    // The fetch of a file: address, from disk.
+    void FetchLocal(const std::string& pageAddress);
 };
 
 } // namespace quorvane

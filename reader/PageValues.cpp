@@ -1,11 +1,10 @@
 #include "reader/PageValues.h"
 
 #include "net/AsciiCase.h"
-#include "reader/EncodingSniffer.h"
 #include "reader/LinkList.h"
 #include "reader/LinkResolver.h"
 #include "reader/MarkupReader.h"
-#include "reader/PageDecoder.h"
+#include "reader/PageMarkup.h"
 #include "reader/TextScan.h"
 
 #include <algorithm>
@@ -25,9 +24,6 @@
 namespace quorvane {
 
 namespace {
-
-// The page is decoded and read in pieces of this size, so that only one piece is ever held twice.
-constexpr std::size_t kPieceSize = std::size_t{64} << 10;
 
 // From this page size on, values are resolved on a thread of their own while the page is read;
 // for smaller pages starting a thread would cost more than it saves.
@@ -130,15 +126,17 @@ void AppendRecord(std::string& records, ValueKind kind, std::string_view value)
 class ValueResolver
 {
 public:
-    explicit ValueResolver(const std::string& pageAddress)
-        : m_resolver(pageAddress)
+    ValueResolver(const std::string& pageAddress, const std::string& siteFolder, std::stop_token stop)
+        : m_resolver(pageAddress, siteFolder)
+        , m_stop(std::move(stop))
     {}
 
     // Works through `records`, which follow the records taken before.
     void Take(std::string_view records)
     {
         std::size_t at = 0;
-        while (at + 1 + sizeof(std::uint32_t) <= records.size()) {
+        // A stop request ends the work, whatever is left: the lists it leaves are not used.
+        while (at + 1 + sizeof(std::uint32_t) <= records.size() && !m_stop.stop_requested()) {
             const auto kind = static_cast<ValueKind>(records[at]);
             std::uint32_t length = 0;
             std::memcpy(&length, records.data() + at + 1, sizeof length);
@@ -161,8 +159,8 @@ public:
     // Appends the resolved values that `links` and `images` do not hold yet.
     void AddTo(LinkList& links, LinkList& images) const
     {
-        m_links.AddTo(m_resolver, links);
-        m_images.AddTo(m_resolver, images);
+        m_links.AddTo(m_resolver, links, m_stop);
+        m_images.AddTo(m_resolver, images, m_stop);
     }
 
 private:
@@ -177,10 +175,13 @@ private:
             }
         }
 
-        void AddTo(const LinkResolver& resolver, LinkList& list) const
+        void AddTo(const LinkResolver& resolver, LinkList& list, const std::stop_token& stop) const
         {
             std::size_t at = 0;
             for (std::size_t i = 0; at < resolved.size(); ++i) {
+                if (i % 4096 == 0 && stop.stop_requested()) {
+                    return;
+                }
                 std::uint32_t length = 0;
                 std::memcpy(&length, resolved.data() + at, sizeof length);
                 at += sizeof length;
@@ -212,6 +213,7 @@ private:
     };
 
     LinkResolver m_resolver;
+    std::stop_token m_stop;
     Values m_links;
     Values m_images;
 };
@@ -380,27 +382,17 @@ void CollectPageValues(std::string_view page,
                        std::string_view contentType,
                        const std::string& pageAddress,
                        LinkList& links,
-                       LinkList& images)
+                       LinkList& images,
+                       const std::string& siteFolder,
+                       const std::stop_token& stop)
 {
-    const SniffedEncoding sniffed = SniffEncoding(page, contentType);
-    PageDecoder decoder(sniffed.encoding);
-    ValueResolver resolver(pageAddress);
+    ValueResolver resolver(pageAddress, siteFolder, stop);
     std::optional<ResolverThread> thread;
     if (page.size() >= kOwnThreadFrom) {
         thread.emplace(resolver);
     }
     ValueCollector collector(resolver, thread ? &*thread : nullptr);
-    MarkupReader reader(collector);
-    std::string text;
-    for (std::size_t at = sniffed.byteOrderMark; at < page.size(); at += kPieceSize) {
-        text.clear();
-        decoder.Decode(page.substr(at, kPieceSize), text);
-        reader.Read(text);
-    }
-    text.clear();
-    decoder.Finish(text);
-    reader.Read(text);
-    reader.Finish();
+    ReadPageMarkup(page, contentType, collector, stop);
     collector.HandOn();
     if (thread) {
         thread->Finish();

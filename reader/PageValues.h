@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,15 @@ class LinkList;
 // URL of a srcset is an image. The page's bytes are decoded by the charset of `contentType` (its
 // Content-Type, empty when unknown), its byte-order mark or its meta charset, else as UTF-8.
 // Values resolve against the first <base href>, else `pageAddress`; only http and https
-// addresses are listed.
+// addresses are listed, and file: addresses on a page of a local site, where values that begin
+// with "/" lead into `siteFolder` when it is given (see LinkResolver). A stop request ends the work
+// within a fraction of a second and leaves the lists partial.
 void CollectPageValues(std::string_view page,
                        std::string_view contentType,
                        const std::string& pageAddress,
                        LinkList& links,
-                       LinkList& images);
+                       LinkList& images,
+                       const std::string& siteFolder = {},
+                       const std::stop_token& stop = {});
 
 } // namespace quorvane

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace quorvane::cli {
 namespace {
@@ -127,6 +132,32 @@ TEST_F(CheckCommandTest, PageThatCannotBeFetchedFailsAndSaysWhy)
     EXPECT_EQ(
         text.out,
         "failure\tUnable to Get Links at URL...\tA connection with the server could not be established\n");
+}
+
+TEST_F(CheckCommandTest, CheckFragmentsBreaksARowWhoseFragmentNamesNothing)
+{
+    m_server.Route("/doc.html", Reply::Html(200, "<h2 id=\"intro\">Intro</h2>"));
+    m_server.Route("/toc.html",
+                   Reply::Html(200, "<a href=\"doc.html#intro\">i</a><a href=\"doc.html#missing\">m</a>"));
+    const std::string config = (std::filesystem::temp_directory_path() /
+                                ("quorvane-fragments-" + std::to_string(::getpid()) + ".toml"))
+                                   .string();
+    std::ofstream(config) << "[check]\ncheck-fragments = true\n";
+    const std::string expected = "heading\tLinks Detected:\n"
+                                 "ok\t" +
+                                 m_server.Url("/doc.html#intro") + "\t200 OK\n" + "broken\t" +
+                                 m_server.Url("/doc.html#missing") +
+                                 "\t200 OK: no element with id \"missing\"\n";
+    for (const auto& flag : std::vector<std::string>{"--check-fragments", "--config=" + config}) {
+        SCOPED_TRACE(flag);
+        const test::CliRun run = test::RunInProcess({"check", flag, m_server.Url("/toc.html")});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, expected);
+    }
+    std::filesystem::remove(config);
+    const test::CliRun plain = test::RunInProcess({"check", m_server.Url("/toc.html")});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out.find("broken"), std::string::npos) << plain.out;
 }
 
 TEST_F(CheckCommandTest, BadUsageAndStop)

@@ -1,5 +1,6 @@
 #include "tests/cli/CliRun.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace quorvane::cli {
@@ -22,31 +21,8 @@ using quorvane::test::LoopbackServer;
 using quorvane::test::Reply;
 
 // A fresh folder for one test's configuration files, removed with them.
-class ConfigFolder
-{
-public:
-    ConfigFolder()
-        : m_path(fs::temp_directory_path() / ("quorvane-config-test-" + std::to_string(::getpid())))
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~ConfigFolder() { fs::remove_all(m_path); }
-    ConfigFolder(const ConfigFolder&) = delete;
-    ConfigFolder& operator=(const ConfigFolder&) = delete;
-
-    // Writes `text` to a file of this folder and returns its path.
-    std::string Write(const std::string& name, const std::string& text) const
-    {
-        const fs::path path = m_path / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-    [[nodiscard]] const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using ConfigFolder = quorvane::test::TempFolder;
+using quorvane::test::InFolder;
 
 // The arguments with each "{name}" replaced by its value.
 std::vector<std::string> Filled(std::vector<std::string> arguments,
@@ -157,15 +133,16 @@ TEST(ConfigFile, ValuesTakeEffectWithTablesAndTheCommandLineWinning)
             });
         }
         const auto started = std::chrono::steady_clock::now();
-        const test::CliRun run = test::RunInProcess(Filled(c.arguments,
-                                                           {{"file", folder.Write("quorvane.toml", c.file)},
-                                                            {"page", server.Url("/page.html")},
-                                                            {"echo", server.Url("/echo")},
-                                                            {"slow1", server.Url("/slow1")},
-                                                            {"slow2", server.Url("/slow2")},
-                                                            {"slow3", server.Url("/slow3")},
-                                                            {"stall", server.Url("/stall")},
-                                                            {"tls", tls.Url("/ok")}}));
+        const test::CliRun run =
+            test::RunInProcess(Filled(c.arguments,
+                                      {{"file", folder.Write("quorvane.toml", c.file).string()},
+                                       {"page", server.Url("/page.html")},
+                                       {"echo", server.Url("/echo")},
+                                       {"slow1", server.Url("/slow1")},
+                                       {"slow2", server.Url("/slow2")},
+                                       {"slow3", server.Url("/slow3")},
+                                       {"stall", server.Url("/stall")},
+                                       {"tls", tls.Url("/ok")}}));
         server.ReleaseStalls();
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
@@ -214,8 +191,8 @@ TEST(ConfigFile, ErrorsNameTheFileTheLineAndTheKey)
         const ConfigFolder folder;
         LoopbackServer server;
         server.Route("/page.html", Reply::Html(200, "<p>no links</p>"));
-        const std::string path =
-            c.file == nullptr ? (folder.Path() / "missing.toml").string() : folder.Write("my.toml", c.file);
+        const std::string path = c.file == nullptr ? (folder.Path() / "missing.toml").string()
+                                                   : folder.Write("my.toml", c.file).string();
         const test::CliRun run = test::RunInProcess({"check", "--config", path, server.Url("/page.html")});
         EXPECT_EQ(run.status, kExitUsage);
         const std::string expected = c.file == nullptr
@@ -225,23 +202,6 @@ TEST(ConfigFile, ErrorsNameTheFileTheLineAndTheKey)
         EXPECT_EQ(server.Hits("/page.html"), 0);
     }
 }
-
-// Changes into a folder for the life of the object.
-class InFolder
-{
-public:
-    explicit InFolder(const fs::path& folder)
-        : m_previous(fs::current_path())
-    {
-        fs::current_path(folder);
-    }
-    ~InFolder() { fs::current_path(m_previous); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    fs::path m_previous;
-};
 
 TEST(ConfigFile, QuorvaneTomlInTheCurrentFolderIsReadWhenPresent)
 {

@@ -149,6 +149,9 @@ TEST_F(CrawlCommandTest, BadUsage)
              {"check", "--recurse", "--max-pages", "0", "x"},
              {"check", "--recurse", "--format", "junit", "x"},
              {"check", "--recurse", "--format", "markdown", "x"},
+             {"check", "--recurse", "--check-fragments", "x"},
+             {"check", "--recurse", QUORVANE_SOURCE_DIR "/sample"},
+             {"check", "--recurse", "-", "--base", "http://x/"},
          }) {
         const test::CliRun run = test::RunInProcess(arguments);
         EXPECT_EQ(run.status, 2) << arguments[1] << ' ' << arguments[2];

@@ -239,14 +239,16 @@ TEST(Report, TextThatWouldBreakAFormatReadsBackIntact)
         {nasty + "\x01\xFF", RowKind::Address, ProbeState::Broken, notFound},
     };
     const CheckReport report{"http://x/", rows, 0.5, false};
+    // Reports are read on terminals too, so control characters and broken UTF-8 are percent-encoded.
+    const std::string encoded = "http://x/a,b\"c|d\\e<f>&g'h%0Ai%0D%0Aj%01%FF";
     const struct
     {
         ReportWriter write;
         std::function<std::vector<ReadEntry>(const std::string&)> read;
         std::string address;
     } cases[] = {
-        {WriteCsvReport, EntriesOfCsv, nasty + "\x01\xFF"},
-        {WriteMarkdownReport, EntriesOfMarkdown, "http://x/a,b\"c|d\\e<f>&g'h\ni\nj\x01\xFF"},
+        {WriteCsvReport, EntriesOfCsv, encoded},
+        {WriteMarkdownReport, EntriesOfMarkdown, encoded},
         // XML 1.0 has no way to carry the control byte or the broken UTF-8.
         {WriteJunitReport, EntriesOfJunit, nasty},
     };

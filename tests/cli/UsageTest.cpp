@@ -75,6 +75,9 @@ TEST(Usage, HelpManPageAndCompletionsNameEveryOption)
     for (CLI::App* command : app->get_subcommands([](const CLI::App*) { return true; })) {
         const std::string help = test::RunInProcess({command->get_name(), "--help"}).out;
         EXPECT_NE(man.find(".SS " + command->get_name()), std::string::npos) << command->get_name();
+        if (command->get_name() != "help") {
+            EXPECT_NE(help.find("--config FILE"), std::string::npos) << command->get_name();
+        }
         for (const std::string& completion : completions) {
             EXPECT_NE(completion.find(command->get_name()), std::string::npos) << command->get_name();
         }

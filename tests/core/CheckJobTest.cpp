@@ -1,8 +1,10 @@
 #include "check/ListImage.h"
 #include "check/MarkerTexts.h"
 #include "check/RunCheck.h"
+#include "reader/LocalFiles.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RecordingSink.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,59 @@ TEST_F(CheckJobTest, RowsAndMarksFollowThePage)
             EXPECT_FALSE(outcome.stopped);
         }
     }
+}
+
+TEST_F(CheckJobTest, LocalSiteIsReadAndJudgedOnDiskBesideItsWebLinks)
+{
+    test::TempFolder site;
+    const std::filesystem::path start =
+        site.Write("docs/index.html",
+                   "<a href=\"guide.html\">g</a><a href=\"" + Url("/missing.html") +
+                       "\">web</a><a href=\"/about/\">a</a><a href=\"gone.html\">x</a>"
+                       "<a href=\"guide.html#part\">g</a><a href=\"" +
+                       Url("/ok.html") + "\">web</a><img src=\"/img/logo.png\">");
+    site.Write("docs/guide.html", "guide");
+    site.Write("about/index.html", "about");
+    const std::string root = FileAddressOf(site.Path()) + "/";
+    const std::vector<ExpectedRow> rows = {
+        {std::string(kLinksHeading), ListImage::Heading},
+        {root + "docs/guide.html", ListImage::Address},
+        {Url("/missing.html"), ListImage::Broken},
+        {root + "about/", ListImage::Address},
+        {root + "docs/gone.html", ListImage::Broken},
+        {root + "docs/guide.html#part", ListImage::Address},
+        {Url("/ok.html"), ListImage::Address},
+        {std::string(kSeparator), ListImage::None},
+        {std::string(kImagesHeading), ListImage::Heading},
+        {root + "img/logo.png", ListImage::Broken},
+    };
+    for (const int jobs : {1, 16}) {
+        SCOPED_TRACE(jobs);
+        RecordingSink sink;
+        CheckOptions options;
+        options.jobs = jobs;
+        options.readsLocalFiles = true;
+        options.localRoot = root;
+        const CheckOutcome outcome = RunCheck(FileAddressOf(start.parent_path()), sink, options, {});
+        EXPECT_TRUE(outcome.fetched);
+        EXPECT_EQ(RowsOf(sink), rows);
+        EXPECT_EQ(outcome.brokenCount, 3u);
+        if (jobs == 1) {
+            // One job marks the rows in order, whether read from disk or requested.
+            std::vector<std::string> marks;
+            for (const std::string& call : sink.Calls()) {
+                if (call.starts_with("mark ")) {
+                    marks.push_back(call);
+                }
+            }
+            EXPECT_EQ(marks,
+                      (std::vector<std::string>{
+                          "mark 1", "mark 2", "mark 3", "mark 4", "mark 5", "mark 6", "mark 9"}));
+        }
+    }
+    // Without leave to read the disk, a file: address is no page to check.
+    RecordingSink sink;
+    EXPECT_FALSE(RunCheck(FileAddressOf(start), sink, {}, {}).fetched);
 }
 
 TEST_F(CheckJobTest, ListIsEmptiedOnceRightBeforeTheFirstRowAfterTheWait)

@@ -1,5 +1,6 @@
 #include "http/IsLinkAlive.h"
 
+#include "net/FailureMessage.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -218,6 +219,48 @@ TEST(IsLinkAlive, TricklingHeadersEndAtTheDeadline)
     EXPECT_EQ(result.status, 0u);
     EXPECT_EQ(result.error, "The request took longer than 1 second");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(IsLinkAlive, AnswersThatAreNoHttpOrTooLargeSaySo)
+{
+    std::string manyHeaders = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 1200; ++i) {
+        manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+    }
+    struct Case
+    {
+        std::string answer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 abc\r\n\r\n", kNotHttpMessage},
+        {"SSH-2.0-OpenSSH_9.2\r\n", kNotHttpMessage},
+        {"HTTP/1.1 200 OK\r\nX-Big: " + std::string(1'100'000, 'a') + "\r\n\r\n", kHeadersTooLargeMessage},
+        {manyHeaders + "\r\n", kHeadersTooLargeMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.substr(0, 20));
+        test::ScriptedServer server([&c](test::ScriptedServer::Connection& connection) {
+            if (!connection.ReadRequest().empty()) {
+                connection.Send(c.answer);
+            }
+        });
+        const ProbeResult result = ProbeLink(server.Url("/"));
+        EXPECT_FALSE(result.alive);
+        EXPECT_EQ(result.error, c.message);
+    }
+}
+
+TEST(IsLinkAlive, HostOfNonAsciiLettersIsLookedUpInPunycode)
+{
+    // libcurl answers every name under "localhost" itself, so no name server is asked.
+    LoopbackServer server;
+    server.Route("/page", Reply::Html(200, "page"));
+    const std::string address = "http://été.localhost:" + std::to_string(server.Port()) + "/page";
+    const ProbeResult result = ProbeLink(address);
+    EXPECT_TRUE(result.alive) << result.error;
+    EXPECT_EQ(result.finalAddress, address);
+    EXPECT_EQ(server.Hits("/page"), 1);
 }
 
 TEST(IsLinkAlive, CookieSetOnARedirectToItselfIsSentBack)

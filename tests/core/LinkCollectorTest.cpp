@@ -1,10 +1,12 @@
 #include "reader/LinkCollector.h"
 
 #include "reader/LinkList.h"
+#include "reader/PageValues.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -471,6 +473,24 @@ TEST(LinkCollector, LargePagesListTheSameAsSmallOnesAndALateBaseStillCounts)
         const Extracted found = Extract(page);
         EXPECT_EQ(found.links, links);
         EXPECT_EQ(found.images, images);
+    }
+}
+
+TEST(LinkCollector, AStopEndsTheExtractionOfAnyPage)
+{
+    // Small pages and large ones, whose values resolve on a thread of their own.
+    for (const int count : {10, 200'000}) {
+        SCOPED_TRACE(count);
+        std::string page;
+        for (int k = 0; k < count; ++k) {
+            page += "<a href=\"p" + std::to_string(k) + ".html\">x</a>";
+        }
+        std::stop_source stop;
+        stop.request_stop();
+        LinkList links;
+        LinkList images;
+        CollectPageValues(page, "text/html", "http://server/", links, images, {}, stop.get_token());
+        EXPECT_TRUE(links.IsEmpty()) << links.Size();
     }
 }
 

@@ -19,6 +19,7 @@ public:
         RowKind kind;
         ProbeState state = ProbeState::Pending;
         unsigned status = 0;
+        std::string why = {};
         bool probed = false;
     };
 
@@ -41,6 +42,7 @@ public:
         if (row < m_rows.size()) {
             m_rows[row].state = state;
             m_rows[row].status = probe.status;
+            m_rows[row].why = probe.why;
             m_rows[row].probed = true;
         }
     }

@@ -1,0 +1,85 @@
+#include "net/ControlCharacters.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// Copies `text` to the result, writing each byte of a control character or of broken UTF-8 with
+// `prefix` and its two hex digits.
+std::string Replaced(std::string_view text, std::string_view prefix)
+{
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const Utf8Character character = FirstUtf8Character(text);
+        const std::size_t length = character.length == 0 ? 1 : character.length;
+        if (character.length != 0 && !IsControlCharacter(character.code)) {
+            out.append(text.substr(0, length));
+        } else {
+            for (std::size_t at = 0; at < length; ++at) {
+                const auto byte = static_cast<unsigned char>(text[at]);
+                out += prefix;
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0x0F];
+            }
+        }
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
+} // namespace
+
+Utf8Character FirstUtf8Character(std::string_view text)
+{
+    if (text.empty()) {
+        return {};
+    }
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return {1, lead};
+    }
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return {};
+    }
+    if (text.size() < length) {
+        return {};
+    }
+    for (std::size_t at = 1; at < length; ++at) {
+        if ((byte(at) & 0xC0u) != 0x80u) {
+            return {};
+        }
+        code = (code << 6) | (byte(at) & 0x3Fu);
+    }
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return {};
+    }
+    return {length, code};
+}
+
+std::string PercentEncodeControls(std::string_view address)
+{
+    return Replaced(address, "%");
+}
+
+std::string EscapeControls(std::string_view text)
+{
+    return Replaced(text, "\\x");
+}
+
+} // namespace quorvane
