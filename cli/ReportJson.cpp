@@ -7,11 +7,11 @@
 
 namespace quorvane::cli {
 
-// The whole list as one JSON object on one line.
+// The whole list as one JSON object on one line, written row by row: a page may list millions.
 void WriteJsonReport(std::ostream& out, const CheckReport& report)
 {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const CollectingSink::Row& row : report.rows) {
+    out << R"({"address":)" << JsonLine(JsonText(report.address)) << R"(,"rows":)";
+    WriteJsonArray(out, report.rows, [](const CollectingSink::Row& row) {
         nlohmann::ordered_json item{{"text", row.text},
                                     {"image", static_cast<int>(ImageOf(row.kind, row.state))},
                                     {"kind", KindName(row.kind)}};
@@ -23,14 +23,14 @@ void WriteJsonReport(std::ostream& out, const CheckReport& report)
             if (!row.probe->error.empty()) {
                 item["error"] = row.probe->error;
             }
-            item["reason"] = StatusSummary(*row.probe);
-            if (const std::string_view target = RedirectTarget(row.text, *row.probe); !target.empty()) {
-                item["finalAddress"] = target;
+            item["reason"] = row.probe->reason;
+            if (!row.probe->finalAddress.empty()) {
+                item["finalAddress"] = row.probe->finalAddress;
             }
         }
-        list.push_back(std::move(item));
-    }
-    out << JsonLine(nlohmann::ordered_json{{"address", report.address}, {"rows", std::move(list)}}) << '\n';
+        return item;
+    });
+    out << "}\n";
 }
 
 } // namespace quorvane::cli
