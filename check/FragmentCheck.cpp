@@ -60,7 +60,9 @@ FragmentProblem(std::string_view fragment, const FragmentTargets& targets, std::
     if (targets.contains(decoded)) {
         return {};
     }
-    const std::string name = "\"" + std::string(Shown(fragment, decoded)) + "\"";
+    std::string name = "\"";
+    name += Shown(fragment, decoded);
+    name += '"';
     if (!pageError.empty()) {
         return "the page could not be read whole to look for " + name + ": " + std::string(pageError);
     }

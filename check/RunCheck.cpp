@@ -103,7 +103,8 @@ void ProbeRows(const RowWriter& writer,
     };
     const bool inRowOrder = options.jobs <= 1;
     const std::vector<std::string>& rows = writer.Texts();
-    std::vector<std::string> documents;
+    // Views of the rows' texts, which stay put while the rows are probed.
+    std::vector<std::string_view> documents;
     // Documents of a local site, judged on disk rather than requested, and where each stands.
     std::vector<std::size_t> localDocuments;
     std::vector<std::vector<RowMark>> marksOf;
@@ -189,7 +190,7 @@ void ProbeRows(const RowWriter& writer,
         if (local < localDocuments.size() && localDocuments[local] == index) {
             ++local;
         } else {
-            requested.push_back(documents[index]);
+            requested.emplace_back(documents[index]);
             documentOf.push_back(index);
         }
     }
@@ -197,7 +198,8 @@ void ProbeRows(const RowWriter& writer,
     const auto markLocalBefore = [&](std::size_t document) {
         for (; nextLocal != localDocuments.end() && *nextLocal < document && !stop.stop_requested();
              ++nextLocal) {
-            ProbeResult result = ProbeLocalFile(documents[*nextLocal], fragments.WantsPage(*nextLocal));
+            ProbeResult result =
+                ProbeLocalFile(std::string(documents[*nextLocal]), fragments.WantsPage(*nextLocal));
             markDocument(*nextLocal, result);
         }
     };
@@ -268,6 +270,10 @@ void RunCheckSteps(const std::string& typedAddress,
         writer.AppendBlock(kImagesHeading, images);
     }
 
+    // The rows hold what the probes need; the page and its lists would only take room while they run.
+    collector.pageText = std::string();
+    links = LinkList();
+    images = LinkList();
     ProbeRows(writer, sink, withCookies, stop, outcome);
 }
 

@@ -1,8 +1,25 @@
 #include "cli/CollectingSink.h"
 
+#include "check/ProbeSummary.h"
+
 #include <ostream>
 
 namespace quorvane::cli {
+
+std::string CollectingSink::RowProbe::ReasonLine() const
+{
+    std::string line(reason);
+    if (!finalAddress.empty()) {
+        line += " → ";
+        line += finalAddress;
+    }
+    return line;
+}
+
+std::string_view CollectingSink::Kept(std::string text)
+{
+    return *m_texts.insert(std::move(text)).first;
+}
 
 CollectingSink::CollectingSink(std::ostream* progress)
     : m_progress(progress)
@@ -28,7 +45,10 @@ void CollectingSink::SetRowState(std::size_t row, ProbeState state, const ProbeR
         return;
     }
     m_rows[row].state = state;
-    m_rows[row].probe = probe;
+    m_rows[row].probe = RowProbe{probe.status,
+                                 Kept(probe.error),
+                                 Kept(StatusSummary(probe)),
+                                 std::string(RedirectTarget(m_rows[row].text, probe))};
     if (m_rows[row].kind != RowKind::Address) {
         return;
     }

@@ -8,6 +8,8 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace quorvane::cli {
@@ -17,12 +19,28 @@ namespace quorvane::cli {
 class CollectingSink : public ResultsSink
 {
 public:
+    // What the reports tell of a row's probe, kept small: a page may list millions of addresses.
+    // Its texts are views of texts that the sink keeps once each, since most rows share a few.
+    struct RowProbe
+    {
+        unsigned status = 0;
+        // The failure message when no response came.
+        std::string_view error;
+        // The status summary (see StatusSummary).
+        std::string_view reason;
+        // Where a redirect led (see RedirectTarget); empty when it did not.
+        std::string finalAddress;
+
+        // The reason, then "→ " and where a redirect led (see ReasonLine).
+        [[nodiscard]] std::string ReasonLine() const;
+    };
+
     struct Row
     {
         std::string text;
         RowKind kind;
         ProbeState state;
-        std::optional<ProbeResult> probe;
+        std::optional<RowProbe> probe;
     };
 
     // `progress` receives the progress line; null shows none.
@@ -37,8 +55,12 @@ public:
     void EndProgress();
 
 private:
+    // One copy of each text that the rows' probes show.
+    [[nodiscard]] std::string_view Kept(std::string text);
+
     std::ostream* m_progress;
     std::vector<Row> m_rows;
+    std::unordered_set<std::string> m_texts;
     std::size_t m_addressRows = 0;
     std::size_t m_probed = 0;
     std::size_t m_broken = 0;

@@ -18,24 +18,39 @@ bool IsFailure(const CrawlVerdict& verdict)
     return verdict.state == ProbeState::Broken || verdict.state == ProbeState::Blocked;
 }
 
-// The rows of one page, as a one-page check of it would list them.
-std::vector<CollectingSink::Row> PageRows(const CrawlOutcome& outcome, const CrawlPage& page)
+// One row as the one-page JSON report writes it; `probe` is null for a row without a verdict.
+nlohmann::ordered_json RowJson(std::string text, RowKind kind, ProbeState state, const ProbeResult* probe)
 {
-    std::vector<CollectingSink::Row> rows;
+    CollectingSink::Row row{std::move(text), kind, state, std::nullopt};
+    // Lives until the row is written, since the row's probe only views it.
+    std::string reason;
+    if (probe != nullptr) {
+        reason = StatusSummary(*probe);
+        row.probe = CollectingSink::RowProbe{
+            probe->status, probe->error, reason, std::string(RedirectTarget(row.text, *probe))};
+    }
+    return JsonRow(row);
+}
+
+// The rows of one page, as a one-page check of it would list them.
+nlohmann::ordered_json PageRows(const CrawlOutcome& outcome, const CrawlPage& page)
+{
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    const auto marker = [&rows](std::string_view text, RowKind kind) {
+        rows.push_back(RowJson(std::string(text), kind, ProbeState::Pending, nullptr));
+    };
     const auto block = [&](std::string_view heading, const std::vector<std::uint32_t>& addresses) {
-        rows.push_back({std::string(heading), RowKind::Heading, ProbeState::Pending, std::nullopt});
+        marker(heading, RowKind::Heading);
         for (const std::uint32_t address : addresses) {
             const CrawlVerdict& verdict = outcome.verdicts[address];
-            rows.push_back({outcome.addresses[address],
-                            RowKind::Address,
-                            verdict.state,
-                            verdict.state == ProbeState::Pending
-                                ? std::nullopt
-                                : std::optional<ProbeResult>(verdict.probe)});
+            rows.push_back(RowJson(outcome.addresses[address],
+                                   RowKind::Address,
+                                   verdict.state,
+                                   verdict.state == ProbeState::Pending ? nullptr : &verdict.probe));
         }
     };
     if (page.links.empty() && page.images.empty()) {
-        rows.push_back({std::string(kNoLinksOrImages), RowKind::Heading, ProbeState::Pending, std::nullopt});
+        marker(kNoLinksOrImages, RowKind::Heading);
         return rows;
     }
     if (!page.links.empty()) {
@@ -43,7 +58,7 @@ std::vector<CollectingSink::Row> PageRows(const CrawlOutcome& outcome, const Cra
     }
     if (!page.images.empty()) {
         if (!page.links.empty()) {
-            rows.push_back({std::string(kSeparator), RowKind::Separator, ProbeState::Pending, std::nullopt});
+            marker(kSeparator, RowKind::Separator);
         }
         block(kImagesHeading, page.images);
     }
@@ -145,18 +160,15 @@ void WriteCrawlJsonReport(std::ostream& out, const CrawlReport& report)
     // Written a page at a time, so that a large site never stands in memory as one JSON tree.
     out << R"({"address":)" << JsonLine(outcome.address) << R"(,"pages":[)";
     if (!outcome.fetched) {
-        CollectingSink::Row failure{
-            std::string(kUnableToGetLinks), RowKind::Failure, ProbeState::Broken, outcome.startFailure};
-        out << JsonLine(nlohmann::ordered_json{{"address", outcome.address},
-                                               {"depth", 0},
-                                               {"rows", nlohmann::ordered_json::array({JsonRow(failure)})}});
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        rows.push_back(RowJson(
+            std::string(kUnableToGetLinks), RowKind::Failure, ProbeState::Broken, &outcome.startFailure));
+        out << JsonLine(
+            nlohmann::ordered_json{{"address", outcome.address}, {"depth", 0}, {"rows", std::move(rows)}});
     }
     for (std::size_t index = 0; index < outcome.pages.size(); ++index) {
         const CrawlPage& page = outcome.pages[index];
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        for (const CollectingSink::Row& row : PageRows(outcome, page)) {
-            rows.push_back(JsonRow(row));
-        }
+        nlohmann::ordered_json rows = PageRows(outcome, page);
         out << (index == 0 ? "" : ",")
             << JsonLine(nlohmann::ordered_json{{"address", outcome.addresses[page.address]},
                                                {"depth", page.depth},

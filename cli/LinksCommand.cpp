@@ -53,13 +53,15 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
     const bool fetched = !collector.failed;
     const std::string error = fetched ? std::string() : StatusSummary(FetchFailureOf(collector));
     if (arguments.format == "json") {
-        const nlohmann::ordered_json result{{"address", address},
-                                            {"finalAddress", collector.finalAddress},
-                                            {"fetched", fetched},
-                                            {"error", error},
-                                            {"links", links.Entries()},
-                                            {"images", images.Entries()}};
-        context.out << JsonLine(result) << '\n';
+        // Written as it goes: a page may list millions of addresses.
+        std::ostream& out = context.out;
+        out << R"({"address":)" << JsonLine(JsonText(address)) << R"(,"finalAddress":)"
+            << JsonLine(JsonText(collector.finalAddress)) << R"(,"fetched":)" << (fetched ? "true" : "false")
+            << R"(,"error":)" << JsonLine(JsonText(error)) << R"(,"links":)";
+        WriteJsonArray(out, links, JsonText);
+        out << R"(,"images":)";
+        WriteJsonArray(out, images, JsonText);
+        out << "}\n";
     } else if (fetched) {
         PrintBlock(context.out, "Links Detected:", links);
         context.out << '\n';

@@ -32,6 +32,14 @@ PageArgument LocalPage(const std::filesystem::path& typed)
     return {FileAddressOf(path), true, WithSlash(FileAddressOf(folder)), {}};
 }
 
+std::string Quoted(std::string_view text)
+{
+    std::string quoted = "'";
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
 // "localhost:8080/x" names a host and a port, not a scheme.
 bool IsHostAndPort(std::string_view typed, std::string_view scheme)
 {
@@ -62,15 +70,14 @@ PageArgument ReadPageArgument(std::string_view typed)
         if (EqualsNoCase(scheme, "file")) {
             const std::optional<std::filesystem::path> path = LocalPathOf(std::string(typed));
             if (!path) {
-                return {{}, false, {}, "'" + std::string(typed) + "' names no file on this computer"};
+                return {{}, false, {}, Quoted(typed) + " names no file on this computer"};
             }
             return LocalPage(*path);
         }
-        return {{},
-                false,
-                {},
-                "cannot check '" + std::string(scheme) +
-                    ":' addresses; give an http or https address, a file: address or a path"};
+        std::string message = "cannot check ";
+        message += Quoted(std::string(scheme) + ":");
+        message += " addresses; give an http or https address, a file: address or a path";
+        return {{}, false, {}, std::move(message)};
     }
     if (LooksLikePath(typed)) {
         return LocalPage(std::filesystem::path(typed));

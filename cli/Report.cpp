@@ -64,8 +64,8 @@ std::vector<ReportEntry> ReportEntries(const CheckReport& report)
         entry.skipped = !entry.failed && row.state != ProbeState::Alive;
         if (row.probe) {
             entry.status = row.probe->status;
-            entry.reason = StatusSummary(*row.probe);
-            entry.finalAddress = RedirectTarget(entry.address, *row.probe);
+            entry.reason = row.probe->reason;
+            entry.finalAddress = row.probe->finalAddress;
         }
         entries.push_back(std::move(entry));
     }

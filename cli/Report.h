@@ -55,7 +55,7 @@ struct ReportEntry
     // Listed but not judged broken or alive: blocked, excluded, or never probed.
     bool skipped = false;
     unsigned status = 0;
-    std::string reason;
+    std::string_view reason;
     std::string_view finalAddress;
 };
 

@@ -21,22 +21,20 @@ nlohmann::ordered_json JsonRow(const CollectingSink::Row& row)
         if (!row.probe->error.empty()) {
             item["error"] = row.probe->error;
         }
-        item["reason"] = StatusSummary(*row.probe);
-        if (const std::string_view target = RedirectTarget(row.text, *row.probe); !target.empty()) {
-            item["finalAddress"] = target;
+        item["reason"] = row.probe->reason;
+        if (!row.probe->finalAddress.empty()) {
+            item["finalAddress"] = row.probe->finalAddress;
         }
     }
     return item;
 }
 
-// The whole list as one JSON object on one line.
+// The whole list as one JSON object on one line, written row by row: a page may list millions.
 void WriteJsonReport(std::ostream& out, const CheckReport& report)
 {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const CollectingSink::Row& row : report.rows) {
-        list.push_back(JsonRow(row));
-    }
-    out << JsonLine(nlohmann::ordered_json{{"address", report.address}, {"rows", std::move(list)}}) << '\n';
+    out << R"({"address":)" << JsonLine(JsonText(report.address)) << R"(,"rows":)";
+    WriteJsonArray(out, report.rows, JsonRow);
+    out << "}\n";
 }
 
 } // namespace quorvane::cli

@@ -90,7 +90,7 @@ void WriteJunitReport(std::ostream& out, const CheckReport& report)
     for (const ReportEntry& entry : entries) {
         out << "    <testcase name=\"" << Escaped(entry.address) << "\" classname=\"" << Escaped(entry.list)
             << "\" time=\"0\"";
-        std::string detail = entry.reason;
+        std::string detail(entry.reason);
         if (!entry.finalAddress.empty()) {
             detail += " → " + std::string(entry.finalAddress);
         }

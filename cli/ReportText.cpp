@@ -23,7 +23,7 @@ void WriteTextReport(std::ostream& out, const CheckReport& report)
         // Nothing printed may act on a terminal: a hostile page chooses its addresses.
         out << '\t' << PercentEncodeControls(row.text);
         if (row.probe) {
-            out << '\t' << EscapeControls(ReasonLine(row.text, *row.probe));
+            out << '\t' << EscapeControls(row.probe->ReasonLine());
         }
         out << '\n';
     }

@@ -15,7 +15,7 @@ std::size_t HashOf(std::string_view value)
 
 LinkList::LinkList(const LinkList& other)
 {
-    for (const std::string_view entry : other.m_entries) {
+    for (const std::string_view entry : other) {
         AddIfAbsent(entry);
     }
 }
@@ -31,7 +31,7 @@ LinkList& LinkList::operator=(const LinkList& other)
 
 std::size_t LinkList::Find(std::size_t hash, std::string_view value) const
 {
-    return m_index.Find(hash, [this, value](std::size_t position) { return m_entries[position] == value; });
+    return m_index.Find(hash, [this, value](std::size_t position) { return (*this)[position] == value; });
 }
 
 bool LinkList::AddIfAbsent(std::string_view value)
@@ -53,7 +53,7 @@ std::ptrdiff_t LinkList::IndexOf(std::string_view value) const
 
 std::vector<std::string> LinkList::Entries() const
 {
-    return {m_entries.begin(), m_entries.end()};
+    return {begin(), end()};
 }
 
 } // namespace quorvane

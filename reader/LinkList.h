@@ -4,6 +4,7 @@
 #include "reader/TextArena.h"
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,45 @@ public:
 
     [[nodiscard]] std::size_t Size() const { return m_entries.size(); }
     [[nodiscard]] bool IsEmpty() const { return m_entries.empty(); }
+    // Goes through the entries in order, as views that stay valid as long as the list.
+    class Iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        Iterator() = default;
+        explicit Iterator(std::vector<const char*>::const_iterator at)
+            : m_at(at)
+        {}
+        [[nodiscard]] std::string_view operator*() const { return TextArena::TextAt(*m_at); }
+        Iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        [[nodiscard]] bool operator==(const Iterator& other) const = default;
+
+    private:
+        std::vector<const char*>::const_iterator m_at;
+    };
+
     // Views that stay valid as long as the list.
-    [[nodiscard]] std::string_view operator[](std::size_t index) const { return m_entries[index]; }
-    [[nodiscard]] auto begin() const { return m_entries.begin(); }
-    [[nodiscard]] auto end() const { return m_entries.end(); }
+    [[nodiscard]] std::string_view operator[](std::size_t index) const
+    {
+        return TextArena::TextAt(m_entries[index]);
+    }
+    [[nodiscard]] Iterator begin() const { return Iterator(m_entries.begin()); }
+    [[nodiscard]] Iterator end() const { return Iterator(m_entries.end()); }
     // A copy of the entries, in order.
     [[nodiscard]] std::vector<std::string> Entries() const;
 
@@ -41,7 +77,8 @@ private:
 
     // The entries' bytes, so that a huge page's addresses do not each take an allocation.
     TextArena m_text;
-    std::vector<std::string_view> m_entries;
+    // Where each entry is stored: one pointer each, half what a view takes.
+    std::vector<const char*> m_entries;
     // Beside the ordered entries, so that the duplicate test stays constant-time on huge pages.
     // (Its limit of 2^32 - 1 positions is far beyond what memory holds of entries.)
     HashIndex m_index;

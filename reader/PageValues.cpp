@@ -120,9 +120,9 @@ void AppendRecord(std::string& records, ValueKind kind, std::string_view value)
     records.append(value.substr(0, length));
 }
 
-// Resolves the values of a page's records, each distinct value once per list, and lists them in
-// page order at the end. A value met before the page's base resolves again against it then:
-// the base counts for the whole page.
+// Resolves the values of a page's records, each distinct value once per list, into the lists of
+// addresses as they come. The base counts for the whole page: when one comes after values, every
+// value resolves again against it at the end.
 class ValueResolver
 {
 public:
@@ -144,76 +144,68 @@ public:
             const std::string_view value = records.substr(at, length);
             at += length;
             if (kind == ValueKind::Base) {
-                m_resolver.SetBase(std::string(value));
-                m_links.beforeBase = m_links.written.Size();
-                m_images.beforeBase = m_images.written.Size();
+                const bool valuesBefore = !m_links.written.IsEmpty() || !m_images.written.IsEmpty();
+                if (m_resolver.SetBase(std::string(value)) && valuesBefore) {
+                    m_resolveAtEnd = true;
+                    m_links.listed = LinkList();
+                    m_images.listed = LinkList();
+                }
                 continue;
             }
             Values& values = kind == ValueKind::Link ? m_links : m_images;
-            if (values.written.AddIfAbsent(value)) {
-                values.Add(m_resolver.Resolve(std::string(value)));
+            if (values.written.AddIfAbsent(value) && !m_resolveAtEnd) {
+                values.List(m_resolver.Resolve(std::string(value)));
             }
         }
     }
 
-    // Appends the resolved values that `links` and `images` do not hold yet.
-    void AddTo(LinkList& links, LinkList& images) const
+    // Appends the addresses that `links` and `images` do not hold yet; hands its lists over whole
+    // where they hold none, since a page may list millions.
+    void MoveTo(LinkList& links, LinkList& images)
     {
-        m_links.AddTo(m_resolver, links, m_stop);
-        m_images.AddTo(m_resolver, images, m_stop);
+        m_links.MoveTo(links, m_resolveAtEnd ? &m_resolver : nullptr, m_stop);
+        m_images.MoveTo(images, m_resolveAtEnd ? &m_resolver : nullptr, m_stop);
     }
 
 private:
     struct Values
     {
-        void Add(const std::optional<std::string>& address)
+        void List(const std::optional<std::string>& address)
         {
-            const std::uint32_t length = address ? static_cast<std::uint32_t>(address->size()) : kUnlisted;
-            resolved.append(reinterpret_cast<const char*>(&length), sizeof length);
             if (address) {
-                resolved.append(*address);
+                listed.AddIfAbsent(*address);
             }
         }
 
-        void AddTo(const LinkResolver& resolver, LinkList& list, const std::stop_token& stop) const
+        // With `resolver`, resolves every value again first.
+        void MoveTo(LinkList& list, const LinkResolver* resolver, const std::stop_token& stop)
         {
-            std::size_t at = 0;
-            for (std::size_t i = 0; at < resolved.size(); ++i) {
-                if (i % 4096 == 0 && stop.stop_requested()) {
-                    return;
-                }
-                std::uint32_t length = 0;
-                std::memcpy(&length, resolved.data() + at, sizeof length);
-                at += sizeof length;
-                std::string_view address;
-                if (length != kUnlisted) {
-                    address = std::string_view(resolved).substr(at, length);
-                    at += length;
-                }
-                if (i < beforeBase) {
-                    const std::optional<std::string> again = resolver.Resolve(std::string(written[i]));
-                    if (again) {
-                        list.AddIfAbsent(*again);
+            if (resolver != nullptr) {
+                for (std::size_t i = 0; i < written.Size(); ++i) {
+                    if (i % 4096 == 0 && stop.stop_requested()) {
+                        return;
                     }
-                } else if (length != kUnlisted) {
-                    list.AddIfAbsent(address);
+                    List(resolver->Resolve(std::string(written[i])));
                 }
+            }
+            if (list.IsEmpty()) {
+                list = std::move(listed);
+                return;
+            }
+            for (const std::string_view address : listed) {
+                list.AddIfAbsent(address);
             }
         }
 
-        // Stands for a value that lists no address (another scheme).
-        static constexpr std::uint32_t kUnlisted = UINT32_MAX;
-
-        // The distinct values as written (cleaned), in page order, and what each resolved to: its
-        // length (or kUnlisted) and its bytes, one after the other.
+        // The distinct values as written (cleaned), in page order, so that each resolves once.
         LinkList written;
-        std::string resolved;
-        // How many of them came before the base.
-        std::size_t beforeBase = 0;
+        // What they resolve to, each address once, in page order.
+        LinkList listed;
     };
 
     LinkResolver m_resolver;
     std::stop_token m_stop;
+    bool m_resolveAtEnd = false;
     Values m_links;
     Values m_images;
 };
@@ -397,7 +389,7 @@ void CollectPageValues(std::string_view page,
     if (thread) {
         thread->Finish();
     }
-    resolver.AddTo(links, images);
+    resolver.MoveTo(links, images);
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "reader/TextArena.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -34,23 +35,23 @@ TextArena& TextArena::operator=(TextArena&& other) noexcept
     return *this;
 }
 
-std::string_view TextArena::Store(std::string_view text)
+const char* TextArena::Store(std::string_view text)
 {
-    if (text.empty()) {
-        return {};
-    }
-    if (text.size() > m_freeSize) {
-        const std::size_t size = std::max(m_nextBlockSize, text.size());
+    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
+    const std::size_t needed = sizeof length + length;
+    if (needed > m_freeSize) {
+        const std::size_t size = std::max(m_nextBlockSize, needed);
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
         m_free = m_blocks.back().get();
         m_freeSize = size;
         m_nextBlockSize = std::min(m_nextBlockSize * 2, kLargestBlock);
     }
-    char* const copy = m_free;
-    std::memcpy(copy, text.data(), text.size());
-    m_free += text.size();
-    m_freeSize -= text.size();
-    return {copy, text.size()};
+    char* const stored = m_free;
+    std::memcpy(stored, &length, sizeof length);
+    std::memcpy(stored + sizeof length, text.data(), length);
+    m_free += needed;
+    m_freeSize -= needed;
+    return stored;
 }
 
 } // namespace quorvane

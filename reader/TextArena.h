@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -21,8 +23,16 @@ public:
     TextArena& operator=(TextArena&& other) noexcept;
     ~TextArena() = default;
 
-    // A view of a copy of `text` that lives as long as the arena.
-    std::string_view Store(std::string_view text);
+    // Keeps a copy of `text` (at most 4 GB) as long as the arena lives, and returns where: a
+    // pointer is all a list of millions of texts keeps of each, since the length is stored too.
+    [[nodiscard]] const char* Store(std::string_view text);
+    // The text stored at `stored`.
+    [[nodiscard]] static std::string_view TextAt(const char* stored)
+    {
+        std::uint32_t length = 0;
+        std::memcpy(&length, stored, sizeof length);
+        return {stored + sizeof length, length};
+    }
 
 private:
     std::vector<std::unique_ptr<char[]>> m_blocks;

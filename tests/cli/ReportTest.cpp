@@ -232,8 +232,7 @@ TEST(Report, TextThatWouldBreakAFormatReadsBackIntact)
 {
     // Addresses come from pages, and pages hold anything.
     const std::string nasty = "http://x/a,b\"c|d\\e<f>&g'h\ni\r\nj";
-    ProbeResult notFound;
-    notFound.status = 404;
+    const CollectingSink::RowProbe notFound{404, {}, "404 Not Found", {}};
     const std::vector<CollectingSink::Row> rows{
         {"Links Detected:", RowKind::Heading, ProbeState::Pending, std::nullopt},
         {nasty + "\x01\xFF", RowKind::Address, ProbeState::Broken, notFound},

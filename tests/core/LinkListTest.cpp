@@ -74,20 +74,20 @@ TEST(TextArena, StoredTextsStayPutThroughGrowthAndMoves)
 {
     TextArena arena;
     std::vector<std::string> texts;
-    std::vector<std::string_view> views;
+    std::vector<const char*> stored;
     for (int i = 0; i < 20'000; ++i) {
         // Mostly short texts, now and then one larger than any block.
         texts.push_back(i % 5'000 == 4'999
                             ? std::string(3'000'000, static_cast<char>('a' + i % 26))
                             : "http://server/" + std::string(static_cast<std::size_t>(i % 90), 'p') +
                                   std::to_string(i));
-        views.push_back(arena.Store(texts.back()));
+        stored.push_back(arena.Store(texts.back()));
     }
     TextArena moved = std::move(arena);
-    EXPECT_EQ(arena.Store("after the move"), "after the move");
-    EXPECT_EQ(moved.Store(""), "");
+    EXPECT_EQ(TextArena::TextAt(arena.Store("after the move")), "after the move");
+    EXPECT_EQ(TextArena::TextAt(moved.Store("")), "");
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        ASSERT_EQ(views[i], texts[i]) << i;
+        ASSERT_EQ(TextArena::TextAt(stored[i]), texts[i]) << i;
     }
 }
 
