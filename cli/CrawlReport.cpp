@@ -65,26 +65,29 @@ nlohmann::ordered_json PageRows(const CrawlOutcome& outcome, const CrawlPage& pa
     return rows;
 }
 
-// The failed addresses of one state, each with why and the pages that list it.
-nlohmann::ordered_json FailureList(const CrawlOutcome& outcome,
-                                   const std::vector<std::vector<std::uint32_t>>& listing,
-                                   ProbeState state)
+// The failed addresses of one state as a JSON array, each with why and the pages that list it,
+// written one at a time.
+void WriteFailures(std::ostream& out,
+                   const CrawlOutcome& outcome,
+                   const std::vector<std::vector<std::uint32_t>>& listing,
+                   ProbeState state)
 {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (std::size_t address = 0; address < outcome.addresses.size(); ++address) {
-        const CrawlVerdict& verdict = outcome.verdicts[address];
-        if (verdict.state != state) {
-            continue;
+    std::vector<std::uint32_t> failed;
+    for (std::uint32_t address = 0; address < outcome.addresses.size(); ++address) {
+        if (outcome.verdicts[address].state == state) {
+            failed.push_back(address);
         }
+    }
+    WriteJsonArray(out, failed, [&outcome, &listing](std::uint32_t address) {
         nlohmann::ordered_json foundOn = nlohmann::ordered_json::array();
         for (const std::uint32_t page : listing[address]) {
             foundOn.push_back(outcome.addresses[outcome.pages[page].address]);
         }
-        list.push_back({{"address", outcome.addresses[address]},
-                        {"reason", ReasonLine(outcome.addresses[address], verdict.probe)},
-                        {"foundOn", std::move(foundOn)}});
-    }
-    return list;
+        return nlohmann::ordered_json{
+            {"address", outcome.addresses[address]},
+            {"reason", ReasonLine(outcome.addresses[address], outcome.verdicts[address].probe)},
+            {"foundOn", std::move(foundOn)}};
+    });
 }
 
 // Writes a CSV field, quoted only when it must be.
@@ -176,14 +179,12 @@ void WriteCrawlJsonReport(std::ostream& out, const CrawlReport& report)
     }
     const auto listing =
         PagesListing(outcome, [&](std::uint32_t address) { return IsFailure(outcome.verdicts[address]); });
-    nlohmann::ordered_json broken = FailureList(outcome, listing, ProbeState::Broken);
-    if (!outcome.fetched) {
-        broken.push_back({{"address", outcome.address},
-                          {"reason", ReasonLine(outcome.address, outcome.startFailure)},
-                          {"foundOn", nlohmann::ordered_json::array()}});
-    }
-    out << R"(],"broken":)" << JsonLine(broken) << R"(,"blocked":)"
-        << JsonLine(FailureList(outcome, listing, ProbeState::Blocked)) << R"(,"summary":)"
+    // A start page that could not be read is among them, by its verdict.
+    out << R"(],"broken":)";
+    WriteFailures(out, outcome, listing, ProbeState::Broken);
+    out << R"(,"blocked":)";
+    WriteFailures(out, outcome, listing, ProbeState::Blocked);
+    out << R"(,"summary":)"
         << JsonLine(nlohmann::ordered_json{{"pagesRead", outcome.pages.size()},
                                            {"requested", outcome.requestedCount},
                                            {"broken", outcome.brokenCount},

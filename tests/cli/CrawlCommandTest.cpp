@@ -109,7 +109,7 @@ TEST_F(CrawlCommandTest, BoundsAndExitStatuses)
     {
         std::vector<std::string> arguments;
         int status;
-        const char* output; // a part of standard output
+        std::string output; // a part of standard output
     };
     const std::vector<Case> cases{
         {{"--max-pages", "1"}, 1, "1 page read (the limit of 1 page was reached), "},
@@ -119,7 +119,10 @@ TEST_F(CrawlCommandTest, BoundsAndExitStatuses)
          "excluded"},
         {{"--scope", Url("/docs/private/")}, 1, "1 page read, 5 addresses requested"},
         {{Url("/docs/missing.html")}, 3, "failure\t"},
-        {{"--format", "json", Url("/docs/missing.html")}, 3, R"("broken":[{"address":")"},
+        {{"--format", "json", Url("/docs/missing.html")},
+         3,
+         R"("broken":[{"address":")" + Url("/docs/missing.html") +
+             R"(","reason":"404 Not Found","foundOn":[]}],"blocked":[],)"},
     };
     for (const Case& test : cases) {
         std::vector<std::string> arguments{"check", "--recurse"};
