@@ -15,6 +15,8 @@ namespace quorvane {
 namespace {
 
 constexpr std::size_t kChunkSize = 4096;
+// From this size on, a page being downloaded gets room for the largest page there may be.
+constexpr std::size_t kReserveWholeFrom = std::size_t{16} << 20;
 
 } // namespace
 
@@ -103,6 +105,12 @@ bool ResourceProvider::Download(const std::string& address,
             opened.response.reset();
             session->SetStatus("%s", lastError.c_str());
             return false;
+        }
+        if (text.size() + static_cast<std::size_t>(count) > text.capacity() &&
+            text.size() >= kReserveWholeFrom) {
+            // Room for the largest page at once: the system hands out memory as it is written,
+            // while growing by copies would hold a large page twice over.
+            text.reserve(maxPageSize);
         }
         text.append(chunk.data(), static_cast<std::size_t>(count));
         total += count;

@@ -120,23 +120,65 @@ void AppendRecord(std::string& records, ValueKind kind, std::string_view value)
     records.append(value.substr(0, length));
 }
 
-// Resolves the values of a page's records, each distinct value once per list, into the lists of
-// addresses as they come. The base counts for the whole page: when one comes after values, every
-// value resolves again against it at the end.
+// Remembers the values resolved last, so that a value that the page repeats (its navigation, say)
+// is not resolved again: resolving is the costly step, and a list of every value ever met would
+// take as much memory as the addresses themselves. A value it has forgotten is only resolved
+// again; the lists still hold each address once.
+class RecentValues
+{
+public:
+    // True when `value` of `kind` was met before; notes it otherwise.
+    bool Seen(ValueKind kind, std::string_view value)
+    {
+        const std::size_t hash = std::hash<std::string_view>{}(value) ^ static_cast<std::size_t>(kind);
+        Slot& slot = m_slots[hash % m_slots.size()];
+        if (slot.hash == hash && slot.kind == kind && slot.value == value) {
+            return true;
+        }
+        slot.hash = hash;
+        slot.kind = kind;
+        slot.value.assign(value);
+        return false;
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t hash = 0;
+        ValueKind kind = ValueKind::Base;
+        std::string value;
+    };
+
+    std::vector<Slot> m_slots = std::vector<Slot>(std::size_t{1} << 16);
+};
+
+// Resolves the values of a page's records into the lists of addresses as they come, each address
+// once per list. The base counts for the whole page: when it comes after values, the page is to be
+// read again with it (see LateBase).
 class ValueResolver
 {
 public:
-    ValueResolver(const std::string& pageAddress, const std::string& siteFolder, std::stop_token stop)
+    // `base`, when given, is the page's base from the start, and the page's own is not looked at.
+    ValueResolver(const std::string& pageAddress,
+                  const std::string& siteFolder,
+                  std::stop_token stop,
+                  const std::string* base)
         : m_resolver(pageAddress, siteFolder)
         , m_stop(std::move(stop))
-    {}
+        , m_baseGiven(base != nullptr)
+    {
+        if (base != nullptr) {
+            (void)m_resolver.SetBase(*base);
+        }
+    }
 
     // Works through `records`, which follow the records taken before.
     void Take(std::string_view records)
     {
         std::size_t at = 0;
-        // A stop request ends the work, whatever is left: the lists it leaves are not used.
-        while (at + 1 + sizeof(std::uint32_t) <= records.size() && !m_stop.stop_requested()) {
+        // A stop request ends the work, whatever is left: the lists it leaves are not used. So does
+        // a late base: the page is read again.
+        while (at + 1 + sizeof(std::uint32_t) <= records.size() && !m_stop.stop_requested() && !m_lateBase) {
             const auto kind = static_cast<ValueKind>(records[at]);
             std::uint32_t length = 0;
             std::memcpy(&length, records.data() + at + 1, sizeof length);
@@ -144,70 +186,53 @@ public:
             const std::string_view value = records.substr(at, length);
             at += length;
             if (kind == ValueKind::Base) {
-                const bool valuesBefore = !m_links.written.IsEmpty() || !m_images.written.IsEmpty();
-                if (m_resolver.SetBase(std::string(value)) && valuesBefore) {
-                    m_resolveAtEnd = true;
-                    m_links.listed = LinkList();
-                    m_images.listed = LinkList();
+                if (!m_baseGiven && m_resolver.SetBase(std::string(value)) && m_anyValue) {
+                    m_lateBase = std::string(value);
                 }
                 continue;
             }
-            Values& values = kind == ValueKind::Link ? m_links : m_images;
-            if (values.written.AddIfAbsent(value) && !m_resolveAtEnd) {
-                values.List(m_resolver.Resolve(std::string(value)));
+            m_anyValue = true;
+            if (m_recent.Seen(kind, value)) {
+                continue;
+            }
+            if (const std::optional<std::string> address = m_resolver.Resolve(std::string(value))) {
+                (kind == ValueKind::Link ? m_links : m_images).AddIfAbsent(*address);
             }
         }
     }
+
+    // The page's base, when it came after values: the values before it must resolve against it
+    // too, so the page is to be read again with it given.
+    [[nodiscard]] const std::optional<std::string>& LateBase() const { return m_lateBase; }
 
     // Appends the addresses that `links` and `images` do not hold yet; hands its lists over whole
     // where they hold none, since a page may list millions.
     void MoveTo(LinkList& links, LinkList& images)
     {
-        m_links.MoveTo(links, m_resolveAtEnd ? &m_resolver : nullptr, m_stop);
-        m_images.MoveTo(images, m_resolveAtEnd ? &m_resolver : nullptr, m_stop);
+        MoveList(m_links, links);
+        MoveList(m_images, images);
     }
 
 private:
-    struct Values
+    static void MoveList(LinkList& from, LinkList& to)
     {
-        void List(const std::optional<std::string>& address)
-        {
-            if (address) {
-                listed.AddIfAbsent(*address);
-            }
+        if (to.IsEmpty()) {
+            to = std::move(from);
+            return;
         }
-
-        // With `resolver`, resolves every value again first.
-        void MoveTo(LinkList& list, const LinkResolver* resolver, const std::stop_token& stop)
-        {
-            if (resolver != nullptr) {
-                for (std::size_t i = 0; i < written.Size(); ++i) {
-                    if (i % 4096 == 0 && stop.stop_requested()) {
-                        return;
-                    }
-                    List(resolver->Resolve(std::string(written[i])));
-                }
-            }
-            if (list.IsEmpty()) {
-                list = std::move(listed);
-                return;
-            }
-            for (const std::string_view address : listed) {
-                list.AddIfAbsent(address);
-            }
+        for (const std::string_view address : from) {
+            to.AddIfAbsent(address);
         }
-
-        // The distinct values as written (cleaned), in page order, so that each resolves once.
-        LinkList written;
-        // What they resolve to, each address once, in page order.
-        LinkList listed;
-    };
+    }
 
     LinkResolver m_resolver;
     std::stop_token m_stop;
-    bool m_resolveAtEnd = false;
-    Values m_links;
-    Values m_images;
+    const bool m_baseGiven;
+    bool m_anyValue = false;
+    std::optional<std::string> m_lateBase;
+    RecentValues m_recent;
+    LinkList m_links;
+    LinkList m_images;
 };
 
 // Runs a ValueResolver on a thread of its own while the page is still being read: reading and
@@ -370,15 +395,20 @@ private:
 
 } // namespace
 
-void CollectPageValues(std::string_view page,
-                       std::string_view contentType,
-                       const std::string& pageAddress,
-                       LinkList& links,
-                       LinkList& images,
-                       const std::string& siteFolder,
-                       const std::stop_token& stop)
+namespace {
+
+// Reads the page once, with `base` as its base from the start when given; the page's own base
+// when it came after values, and the page is to be read again with it.
+std::optional<std::string> ReadValues(std::string_view page,
+                                      std::string_view contentType,
+                                      const std::string& pageAddress,
+                                      const std::string& siteFolder,
+                                      const std::stop_token& stop,
+                                      const std::string* base,
+                                      LinkList& links,
+                                      LinkList& images)
 {
-    ValueResolver resolver(pageAddress, siteFolder, stop);
+    ValueResolver resolver(pageAddress, siteFolder, stop, base);
     std::optional<ResolverThread> thread;
     if (page.size() >= kOwnThreadFrom) {
         thread.emplace(resolver);
@@ -389,7 +419,28 @@ void CollectPageValues(std::string_view page,
     if (thread) {
         thread->Finish();
     }
+    if (resolver.LateBase()) {
+        return resolver.LateBase();
+    }
     resolver.MoveTo(links, images);
+    return std::nullopt;
+}
+
+} // namespace
+
+void CollectPageValues(std::string_view page,
+                       std::string_view contentType,
+                       const std::string& pageAddress,
+                       LinkList& links,
+                       LinkList& images,
+                       const std::string& siteFolder,
+                       const std::stop_token& stop)
+{
+    // A base after values is rare: the page is read again rather than every value kept for it.
+    if (const std::optional<std::string> base =
+            ReadValues(page, contentType, pageAddress, siteFolder, stop, nullptr, links, images)) {
+        (void)ReadValues(page, contentType, pageAddress, siteFolder, stop, &*base, links, images);
+    }
 }
 
 } // namespace quorvane
