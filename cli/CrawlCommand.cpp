@@ -35,6 +35,12 @@ CrawlWriter CrawlWriterFor(std::string_view format)
     if (format == "csv") {
         return WriteCrawlCsvReport;
     }
+    if (format == "markdown") {
+        return WriteCrawlMarkdownReport;
+    }
+    if (format == "junit") {
+        return WriteCrawlJunitReport;
+    }
     return nullptr;
 }
 
@@ -133,8 +139,8 @@ int RunCrawlCommand(const CrawlArguments& arguments,
 {
     const CrawlWriter writer = CrawlWriterFor(settings.format);
     if (writer == nullptr) {
-        context.err << "quorvane-cli: --recurse writes the text, json and csv formats, not "
-                    << settings.format << "\nRun 'quorvane-cli --help' for usage.\n";
+        context.err << "quorvane-cli: --recurse has no report format " << settings.format
+                    << "\nRun 'quorvane-cli --help' for usage.\n";
         return kExitUsage;
     }
     if (check.checkFragments) {

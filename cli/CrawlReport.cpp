@@ -5,6 +5,7 @@
 #include "cli/CheckSummary.h"
 #include "cli/Json.h"
 #include "cli/JsonRow.h"
+#include "cli/Report.h"
 
 #include <cstdio>
 #include <ostream>
@@ -225,6 +226,118 @@ void WriteCrawlCsvReport(std::ostream& out, const CrawlReport& report)
         WriteField(out, pages);
         out << "\r\n";
     }
+}
+
+void WriteCrawlMarkdownReport(std::ostream& out, const CrawlReport& report)
+{
+    const CrawlOutcome& outcome = report.outcome;
+    out << "| Address | State | Status | Reason | Final address | Found on |\n"
+        << "| --- | --- | --- | --- | --- | --- |\n";
+    if (!outcome.fetched) {
+        out << '|';
+        WriteMarkdownCell(out, outcome.address);
+        WriteMarkdownCell(out, "failure");
+        WriteMarkdownCell(out, std::to_string(outcome.startFailure.status));
+        WriteMarkdownCell(out, StatusSummary(outcome.startFailure));
+        WriteMarkdownCell(out, "");
+        WriteMarkdownCell(out, "");
+        out << '\n';
+        return;
+    }
+    const auto listing = PagesListing(outcome, [](std::uint32_t) { return true; });
+    for (std::size_t address = 0; address < outcome.addresses.size(); ++address) {
+        const CrawlVerdict& verdict = outcome.verdicts[address];
+        const std::string& text = outcome.addresses[address];
+        // The pages that list it, a line each in the cell.
+        std::string pages;
+        for (const std::uint32_t page : listing[address]) {
+            pages += pages.empty() ? "" : "\n";
+            pages += outcome.addresses[outcome.pages[page].address];
+        }
+        out << '|';
+        WriteMarkdownCell(out, text);
+        WriteMarkdownCell(out, StateName(verdict.state));
+        WriteMarkdownCell(out, std::to_string(verdict.probe.status));
+        WriteMarkdownCell(
+            out, verdict.state == ProbeState::Pending ? std::string() : StatusSummary(verdict.probe));
+        WriteMarkdownCell(out, RedirectTarget(text, verdict.probe));
+        WriteMarkdownCell(out, pages);
+        out << '\n';
+    }
+}
+
+void WriteCrawlJunitReport(std::ostream& out, const CrawlReport& report)
+{
+    const CrawlOutcome& outcome = report.outcome;
+    struct Tally
+    {
+        std::size_t tests = 0;
+        std::size_t failures = 0;
+        std::size_t skipped = 0;
+    };
+    const auto countsOf = [](const Tally& tally, double seconds) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", seconds);
+        return "tests=\"" + std::to_string(tally.tests) + "\" failures=\"" + std::to_string(tally.failures) +
+               "\" errors=\"0\" skipped=\"" + std::to_string(tally.skipped) + "\" time=\"" + time + "\"";
+    };
+    const auto tallyOf = [&outcome](const CrawlPage& page) {
+        Tally tally;
+        for (const auto* list : {&page.links, &page.images}) {
+            for (const std::uint32_t address : *list) {
+                const ProbeState state = outcome.verdicts[address].state;
+                ++tally.tests;
+                tally.failures += state == ProbeState::Broken ? 1 : 0;
+                tally.skipped += state != ProbeState::Broken && state != ProbeState::Alive ? 1 : 0;
+            }
+        }
+        return tally;
+    };
+    Tally total;
+    if (!outcome.fetched) {
+        total = {1, 1, 0};
+    }
+    for (const CrawlPage& page : outcome.pages) {
+        const Tally tally = tallyOf(page);
+        total.tests += tally.tests;
+        total.failures += tally.failures;
+        total.skipped += tally.skipped;
+    }
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<testsuites name=\"quorvane-cli check --recurse\" " << countsOf(total, report.seconds) << ">\n";
+    if (!outcome.fetched) {
+        const std::string reason = XmlText(ReasonLine(outcome.address, outcome.startFailure));
+        out << "  <testsuite name=\"" << XmlText(outcome.address) << "\" " << countsOf(total, 0) << ">\n"
+            << "    <testcase name=\"" << XmlText(outcome.address) << "\" classname=\"page\" time=\"0\">\n"
+            << "      <failure message=\"" << reason << "\" type=\"failure\">" << reason << "</failure>\n"
+            << "    </testcase>\n  </testsuite>\n";
+    }
+    for (const CrawlPage& page : outcome.pages) {
+        out << "  <testsuite name=\"" << XmlText(outcome.addresses[page.address]) << "\" "
+            << countsOf(tallyOf(page), 0) << ">\n";
+        for (const auto& [list, addresses] :
+             {std::pair<const char*, const std::vector<std::uint32_t>*>{"links", &page.links},
+              {"images", &page.images}}) {
+            for (const std::uint32_t address : *addresses) {
+                const CrawlVerdict& verdict = outcome.verdicts[address];
+                const std::string& text = outcome.addresses[address];
+                out << "    <testcase name=\"" << XmlText(text) << "\" classname=\"" << list
+                    << "\" time=\"0\"";
+                const std::string reason = XmlText(ReasonLine(text, verdict.probe));
+                if (verdict.state == ProbeState::Broken) {
+                    out << ">\n      <failure message=\"" << XmlText(StatusSummary(verdict.probe))
+                        << "\" type=\"broken\">" << reason << "</failure>\n    </testcase>\n";
+                } else if (verdict.state != ProbeState::Alive) {
+                    out << ">\n      <skipped message=\"" << StateName(verdict.state) << ": " << reason
+                        << "\"/>\n    </testcase>\n";
+                } else {
+                    out << "/>\n";
+                }
+            }
+        }
+        out << "  </testsuite>\n";
+    }
+    out << "</testsuites>\n";
 }
 
 } // namespace quorvane::cli

@@ -28,6 +28,11 @@ void WriteCrawlTextReport(std::ostream& out, const CrawlReport& report);
 void WriteCrawlJsonReport(std::ostream& out, const CrawlReport& report);
 // One record per address found, with the pages that list it.
 void WriteCrawlCsvReport(std::ostream& out, const CrawlReport& report);
+// One table row per address found, with the pages that list it.
+void WriteCrawlMarkdownReport(std::ostream& out, const CrawlReport& report);
+// A test suite per page read, with a test case per address it lists: broken ones fail, blocked
+// and excluded ones are skipped, so that CI shows each broken link on the page that has it.
+void WriteCrawlJunitReport(std::ostream& out, const CrawlReport& report);
 
 // "12 pages read, 57 addresses requested: 3 broken, 1 blocked, 0 excluded in 0.4 s".
 [[nodiscard]] std::string CrawlSummaryLine(const CrawlReport& report);

@@ -5,9 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace quorvane::cli {
 namespace {
@@ -103,6 +108,74 @@ TEST_F(CrawlCommandTest, CsvHasOneRecordPerAddressWithThePagesThatListIt)
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 7); // the header and six addresses
 }
 
+TEST_F(CrawlCommandTest, MarkdownHasOneRowPerAddressWithThePagesThatListIt)
+{
+    const test::CliRun run = test::RunInProcess(
+        {"check", "--recurse", "--format", "markdown", "--jobs", "1", Url("/docs/index.html")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "| Address | State | Status | Reason | Final address | Found on |");
+    EXPECT_NE(run.out.find("| " + Url("/docs/gone.html") + " | broken | 404 | 404 Not Found |  | " +
+                           Url("/docs/index.html") + "<br>" + Url("/docs/b.html") + " |\n"),
+              std::string::npos)
+        << run.out;
+}
+
+// The elements of `parent` named `name`.
+std::vector<xmlNode*> Elements(xmlNode* parent, std::string_view name)
+{
+    std::vector<xmlNode*> found;
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(child->name)) {
+            found.push_back(child);
+        }
+    }
+    return found;
+}
+
+std::string Attribute(xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+TEST_F(CrawlCommandTest, JunitHasATestSuitePerPageWithItsBrokenLinksAsFailures)
+{
+    const test::CliRun run = test::RunInProcess(
+        {"check", "--recurse", "--format", "junit", "--jobs", "1", Url("/docs/index.html")});
+    EXPECT_EQ(run.status, 1);
+    const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> document(
+        xmlReadMemory(run.out.data(),
+                      static_cast<int>(run.out.size()),
+                      "report.xml",
+                      nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeDoc);
+    ASSERT_NE(document, nullptr) << run.out;
+    xmlNode* root = xmlDocGetRootElement(document.get());
+    const auto suites = Elements(root, "testsuite");
+    ASSERT_EQ(suites.size(), 3u) << run.out;
+    EXPECT_EQ(Attribute(suites[0], "name"), Url("/docs/index.html"));
+    // index lists a, gone, p and walled; a lists index and b; b lists gone.
+    EXPECT_EQ(Attribute(root, "tests"), "7");
+    EXPECT_EQ(Attribute(root, "failures"), "2");
+    EXPECT_EQ(Attribute(root, "skipped"), "1");
+    EXPECT_EQ(Attribute(suites[0], "tests"), "4");
+    std::map<std::string, std::string> outcomes;
+    for (xmlNode* testCase : Elements(suites[0], "testcase")) {
+        const auto failed = Elements(testCase, "failure");
+        const auto skipped = Elements(testCase, "skipped");
+        outcomes[Attribute(testCase, "name")] = !failed.empty()    ? Attribute(failed[0], "message")
+                                                : !skipped.empty() ? std::string("skipped")
+                                                                   : std::string("ok");
+    }
+    EXPECT_EQ(outcomes[Url("/docs/gone.html")], "404 Not Found");
+    EXPECT_EQ(outcomes[Url("/docs/walled.png")], "skipped");
+    EXPECT_EQ(outcomes[Url("/docs/a.html")], "ok");
+}
+
 TEST_F(CrawlCommandTest, BoundsAndExitStatuses)
 {
     struct Case
@@ -150,8 +223,6 @@ TEST_F(CrawlCommandTest, BadUsage)
              {"check", "--ignore-robots", "x"},
              {"check", "--recurse", "--depth", "-1", "x"},
              {"check", "--recurse", "--max-pages", "0", "x"},
-             {"check", "--recurse", "--format", "junit", "x"},
-             {"check", "--recurse", "--format", "markdown", "x"},
              {"check", "--recurse", "--check-fragments", "x"},
              {"check", "--recurse", QUORVANE_SOURCE_DIR "/sample"},
              {"check", "--recurse", "-", "--base", "http://x/"},
