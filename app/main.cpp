@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(quorvane::kVersionFull));
     QApplication::setOrganizationDomain(QStringLiteral("quorvane.example"));
-    QApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.Quorvane"));
     quorvane::ui::InitResources();
     QApplication::setWindowIcon(quorvane::ui::LoadAppIcon());
 

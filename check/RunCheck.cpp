@@ -7,12 +7,17 @@
 #include "check/ResultsSink.h"
 #include "http/ProbeEngine.h"
 #include "net/CookieJar.h"
+#include "reader/HashIndex.h"
 #include "reader/LinkCollector.h"
 #include "reader/LinkList.h"
 #include "reader/LocalFiles.h"
 #include "reader/NormaliseAddress.h"
+#include "reader/TextArena.h"
 
+#include <climits>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -21,7 +26,8 @@
 namespace quorvane {
 namespace {
 
-// Writes rows to the sink and keeps the job's own copy of their texts for the probe pass.
+// Writes rows to the sink and keeps the job's own copy of their texts for the probe pass, packed
+// in an arena: a page may list millions.
 class RowWriter
 {
 public:
@@ -32,14 +38,15 @@ public:
     void RemoveAll()
     {
         m_sink.RemoveAllRows();
+        m_text = TextArena();
         m_texts.clear();
         m_kinds.clear();
     }
     void Append(std::string_view text, RowKind kind)
     {
-        m_texts.emplace_back(text);
+        m_texts.push_back(m_text.Store(text));
         m_kinds.push_back(kind);
-        m_sink.AppendRow(m_texts.back(), kind);
+        m_sink.AppendRow(std::string(text), kind);
     }
     void AppendBlock(std::string_view heading, const LinkList& addresses)
     {
@@ -48,13 +55,66 @@ public:
             Append(address, RowKind::Address);
         }
     }
-    [[nodiscard]] const std::vector<std::string>& Texts() const { return m_texts; }
+    [[nodiscard]] std::size_t Size() const { return m_texts.size(); }
+    // A view that stays put as long as the writer.
+    [[nodiscard]] std::string_view Text(std::size_t row) const { return TextArena::TextAt(m_texts[row]); }
     [[nodiscard]] bool IsAddress(std::size_t row) const { return m_kinds[row] == RowKind::Address; }
 
 private:
     ResultsSink& m_sink;
-    std::vector<std::string> m_texts;
+    TextArena m_text;
+    std::vector<const char*> m_texts;
     std::vector<RowKind> m_kinds;
+};
+
+// The address rows of each document, as lists threaded through one array: most documents have one
+// row, and a list of its own each would cost more than the row.
+class DocumentRows
+{
+public:
+    struct Mark
+    {
+        std::uint32_t row;
+        // The document whose verdict the row takes.
+        std::uint32_t probe;
+        std::uint32_t next = kNone;
+    };
+
+    // Starts the list of a new document.
+    void AddDocument()
+    {
+        m_first.push_back(kNone);
+        m_last.push_back(kNone);
+    }
+    // Appends to the list of `document` a row that takes the verdict of `probe`.
+    void Add(std::size_t document, std::size_t row, std::size_t probe)
+    {
+        const auto mark = static_cast<std::uint32_t>(m_marks.size());
+        m_marks.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(probe)});
+        if (m_last[document] == kNone) {
+            m_first[document] = mark;
+        } else {
+            m_marks[m_last[document]].next = mark;
+        }
+        m_last[document] = mark;
+    }
+    [[nodiscard]] std::size_t Documents() const { return m_first.size(); }
+    // Calls visit(mark) for each row of `document`, in order, while it returns true.
+    template <class Visit> void ForEach(std::size_t document, Visit visit) const
+    {
+        for (std::uint32_t at = m_first[document]; at != kNone; at = m_marks[at].next) {
+            if (!visit(m_marks[at])) {
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    std::vector<Mark> m_marks;
+    std::vector<std::uint32_t> m_first;
+    std::vector<std::uint32_t> m_last;
 };
 
 // Marks one probed row; false when the check was stopped, since a cancelled probe proves nothing.
@@ -96,48 +156,49 @@ void ProbeRows(const RowWriter& writer,
                const std::stop_token& stop,
                CheckOutcome& outcome)
 {
-    struct RowMark
-    {
-        std::size_t row;
-        std::size_t probe; // whose verdict the row takes
-    };
     const bool inRowOrder = options.jobs <= 1;
-    const std::vector<std::string>& rows = writer.Texts();
     // Views of the rows' texts, which stay put while the rows are probed.
     std::vector<std::string_view> documents;
     // Documents of a local site, judged on disk rather than requested, and where each stands.
     std::vector<std::size_t> localDocuments;
-    std::vector<std::vector<RowMark>> marksOf;
+    DocumentRows marksOf;
     // Documents whose verdict a later probe's rows take: only theirs are kept.
     std::vector<bool> takenLater;
-    std::unordered_map<std::string_view, std::size_t> probeOf;
+    HashIndex probeOf;
     ProbeResult notRequested;
     notRequested.error = "Not requested: a filter of the check excludes the address";
-    for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (std::size_t row = 0; row < writer.Size(); ++row) {
         if (!writer.IsAddress(row)) {
             continue;
         }
-        if (!options.filter.Admits(rows[row])) {
+        const std::string_view text = writer.Text(row);
+        if (!options.filter.Admits(text)) {
             // Marked before any probe ends, since nothing is waited for.
             sink.SetRowState(row, ProbeState::Excluded, notRequested);
             ++outcome.excludedCount;
             continue;
         }
-        const auto [found, added] = probeOf.try_emplace(DocumentOf(rows[row]), documents.size());
-        if (added) {
-            if (options.readsLocalFiles && IsFileAddress(found->first)) {
-                localDocuments.push_back(documents.size());
+        const std::string_view document = DocumentOf(text);
+        const std::size_t hash = std::hash<std::string_view>{}(document);
+        std::size_t probe =
+            probeOf.Find(hash, [&documents, document](std::size_t at) { return documents[at] == document; });
+        if (probe == HashIndex::kAbsent) {
+            probe = documents.size();
+            probeOf.Insert(hash, probe);
+            if (options.readsLocalFiles && IsFileAddress(document)) {
+                localDocuments.push_back(probe);
             }
-            documents.emplace_back(found->first);
-            marksOf.push_back({{row, found->second}});
+            documents.push_back(document);
+            marksOf.AddDocument();
+            marksOf.Add(probe, row, probe);
             takenLater.push_back(false);
         } else if (inRowOrder) {
-            marksOf.back().push_back({row, found->second});
-            if (found->second + 1 != marksOf.size()) {
-                takenLater[found->second] = true;
+            marksOf.Add(marksOf.Documents() - 1, row, probe);
+            if (probe + 1 != marksOf.Documents()) {
+                takenLater[probe] = true;
             }
         } else {
-            marksOf[found->second].push_back({row, found->second});
+            marksOf.Add(probe, row, probe);
         }
     }
 
@@ -149,10 +210,11 @@ void ProbeRows(const RowWriter& writer,
     probeOptions.policy = options.probing;
     FragmentCheck fragments;
     if (options.checkFragments) {
-        for (const std::vector<RowMark>& marks : marksOf) {
-            for (const RowMark& mark : marks) {
-                fragments.AddRow(mark.probe, rows[mark.row]);
-            }
+        for (std::size_t document = 0; document < marksOf.Documents(); ++document) {
+            marksOf.ForEach(document, [&](const DocumentRows::Mark& mark) {
+                fragments.AddRow(mark.probe, writer.Text(mark.row));
+                return true;
+            });
         }
     }
     std::unordered_map<std::size_t, ProbeResult> keptVerdicts;
@@ -161,22 +223,19 @@ void ProbeRows(const RowWriter& writer,
         if (takenLater[index]) {
             keptVerdicts.emplace(index, result);
         }
-        for (const RowMark& mark : marksOf[index]) {
+        marksOf.ForEach(index, [&](const DocumentRows::Mark& mark) {
             const ProbeResult& probed = mark.probe == index ? result : keptVerdicts.at(mark.probe);
-            const std::string& text = rows[mark.row];
+            const std::string_view text = writer.Text(mark.row);
             const std::optional<ProbeResult> judged = fragments.Judge(mark.probe, text, probed);
             const ProbeResult& verdict = judged ? *judged : probed;
             // The fragment stays the row's own: it is no redirect.
             if (verdict.finalAddress.size() != text.size() && verdict.finalAddress == documents[mark.probe]) {
                 ProbeResult withFragment = verdict;
                 withFragment.finalAddress = text;
-                if (!Mark(sink, mark.row, withFragment, outcome, stop)) {
-                    return;
-                }
-            } else if (!Mark(sink, mark.row, verdict, outcome, stop)) {
-                return;
+                return Mark(sink, mark.row, withFragment, outcome, stop);
             }
-        }
+            return Mark(sink, mark.row, verdict, outcome, stop);
+        });
         if (!takenLater[index]) {
             fragments.Forget(index);
         }

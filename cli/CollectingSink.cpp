@@ -28,12 +28,13 @@ CollectingSink::CollectingSink(std::ostream* progress)
 void CollectingSink::RemoveAllRows()
 {
     m_rows.clear();
+    m_rowTexts = TextArena();
     m_addressRows = 0;
 }
 
 void CollectingSink::AppendRow(const std::string& text, RowKind kind)
 {
-    m_rows.push_back({text, kind, ProbeState::Pending, std::nullopt});
+    m_rows.push_back({TextArena::TextAt(m_rowTexts.Store(text)), kind, ProbeState::Pending, std::nullopt});
     if (kind == RowKind::Address) {
         ++m_addressRows;
     }
@@ -48,7 +49,7 @@ void CollectingSink::SetRowState(std::size_t row, ProbeState state, const ProbeR
     m_rows[row].probe = RowProbe{probe.status,
                                  Kept(probe.error),
                                  Kept(StatusSummary(probe)),
-                                 std::string(RedirectTarget(m_rows[row].text, probe))};
+                                 Kept(std::string(RedirectTarget(m_rows[row].text, probe)))};
     if (m_rows[row].kind != RowKind::Address) {
         return;
     }

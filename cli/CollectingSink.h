@@ -3,6 +3,7 @@
 #include "check/ListImage.h"
 #include "check/ResultsSink.h"
 #include "http/IsLinkAlive.h"
+#include "reader/TextArena.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -29,7 +30,7 @@ public:
         // The status summary (see StatusSummary).
         std::string_view reason;
         // Where a redirect led (see RedirectTarget); empty when it did not.
-        std::string finalAddress;
+        std::string_view finalAddress;
 
         // The reason, then "→ " and where a redirect led (see ReasonLine).
         [[nodiscard]] std::string ReasonLine() const;
@@ -37,7 +38,8 @@ public:
 
     struct Row
     {
-        std::string text;
+        // Kept by the sink, in an arena: a page may list millions of addresses.
+        std::string_view text;
         RowKind kind;
         ProbeState state;
         std::optional<RowProbe> probe;
@@ -59,6 +61,7 @@ private:
     [[nodiscard]] std::string_view Kept(std::string text);
 
     std::ostream* m_progress;
+    TextArena m_rowTexts;
     std::vector<Row> m_rows;
     std::unordered_set<std::string> m_texts;
     std::size_t m_addressRows = 0;

@@ -20,15 +20,16 @@ bool IsFailure(const CrawlVerdict& verdict)
 }
 
 // One row as the one-page JSON report writes it; `probe` is null for a row without a verdict.
-nlohmann::ordered_json RowJson(std::string text, RowKind kind, ProbeState state, const ProbeResult* probe)
+nlohmann::ordered_json
+RowJson(std::string_view text, RowKind kind, ProbeState state, const ProbeResult* probe)
 {
-    CollectingSink::Row row{std::move(text), kind, state, std::nullopt};
+    CollectingSink::Row row{text, kind, state, std::nullopt};
     // Lives until the row is written, since the row's probe only views it.
     std::string reason;
     if (probe != nullptr) {
         reason = StatusSummary(*probe);
-        row.probe = CollectingSink::RowProbe{
-            probe->status, probe->error, reason, std::string(RedirectTarget(row.text, *probe))};
+        row.probe =
+            CollectingSink::RowProbe{probe->status, probe->error, reason, RedirectTarget(text, *probe)};
     }
     return JsonRow(row);
 }
@@ -38,7 +39,7 @@ nlohmann::ordered_json PageRows(const CrawlOutcome& outcome, const CrawlPage& pa
 {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     const auto marker = [&rows](std::string_view text, RowKind kind) {
-        rows.push_back(RowJson(std::string(text), kind, ProbeState::Pending, nullptr));
+        rows.push_back(RowJson(text, kind, ProbeState::Pending, nullptr));
     };
     const auto block = [&](std::string_view heading, const std::vector<std::uint32_t>& addresses) {
         marker(heading, RowKind::Heading);

@@ -10,7 +10,7 @@ namespace quorvane::cli {
 
 nlohmann::ordered_json JsonRow(const CollectingSink::Row& row)
 {
-    nlohmann::ordered_json item{{"text", row.text},
+    nlohmann::ordered_json item{{"text", std::string(row.text)},
                                 {"image", static_cast<int>(ImageOf(row.kind, row.state))},
                                 {"kind", KindName(row.kind)}};
     if (row.kind == RowKind::Address) {
@@ -19,11 +19,11 @@ nlohmann::ordered_json JsonRow(const CollectingSink::Row& row)
     if (row.probe) {
         item["status"] = row.probe->status;
         if (!row.probe->error.empty()) {
-            item["error"] = row.probe->error;
+            item["error"] = std::string(row.probe->error);
         }
-        item["reason"] = row.probe->reason;
+        item["reason"] = std::string(row.probe->reason);
         if (!row.probe->finalAddress.empty()) {
-            item["finalAddress"] = row.probe->finalAddress;
+            item["finalAddress"] = std::string(row.probe->finalAddress);
         }
     }
     return item;

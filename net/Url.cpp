@@ -9,11 +9,10 @@ namespace quorvane {
 std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags)
 {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK) {
-        return std::nullopt;
-    }
+    const CURLUcode result = curl_url_get(url, part, &text, flags);
+    // libcurl may hand out a copy even when it fails (a host that punycode cannot carry).
     const CurlText owned(text);
-    if (!owned) {
+    if (result != CURLUE_OK || !owned) {
         return std::nullopt;
     }
     return std::string(owned.get());

@@ -1,18 +1,22 @@
-// Draws the program's pictures and writes them as PNG files into the folder given on the command
-// line. The results are committed under res/images; run `cmake --build --preset dev --target
-// artwork` after changing a picture here.
+// Draws the program's pictures and writes them as PNG files (and the icon as SVG as well) into the
+// folder given on the command line. The results are committed under res/images; run `cmake --build
+// --preset dev --target artwork` after changing a picture here. With --check, it only tells whether
+// the folder's files show what it draws, so that a test catches a picture changed on one side only.
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 
 #include <iostream>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -212,31 +216,108 @@ const std::map<char, PixelArt> kBlockLetters = {
     {'E', {"###", "#..", "##.", "#..", "###"}},
 };
 
-// The product's name in red block letters over three lines, on a transparent background.
+// The sizes of the icon in pixels, as icon themes ask for them.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// One block of the icon: a run of letter pixels in one colour, in the 32 x 32 design's units.
+struct IconBlock
+{
+    int x;
+    int y;
+    int width;
+    int height;
+    QColor colour;
+};
+
+// The product's name in block letters over three lines, red, maroon and red: the blocks of the
+// 32 x 32 design, from which the larger pictures and the SVG are drawn as well, so that every
+// size shows the same letters. Letters are scaled 3 x 2, with a gap of 2 between letters and 1
+// between lines.
+std::vector<IconBlock> IconBlocks()
+{
+    constexpr int kScaleX = 3;
+    constexpr int kScaleY = 2;
+    constexpr int kLetterGap = 2;
+    constexpr int kLineStep = 11;
+    const std::string_view lines[] = {"QUO", "RVA", "NE"};
+    std::vector<IconBlock> blocks;
+    for (int line = 0; line < 3; ++line) {
+        const QColor colour = line == 1 ? kMaroon : kRed;
+        int left = 0;
+        for (const char letter : lines[line]) {
+            const PixelArt& art = kBlockLetters.at(letter);
+            for (int row = 0; row < static_cast<int>(art.size()); ++row) {
+                const std::string_view pixels = art[static_cast<std::size_t>(row)];
+                // Runs of set pixels along the row, so that the SVG has few rectangles.
+                for (std::size_t start = pixels.find('#'); start != std::string_view::npos;) {
+                    std::size_t end = pixels.find_first_not_of('#', start);
+                    if (end == std::string_view::npos) {
+                        end = pixels.size();
+                    }
+                    blocks.push_back({left + static_cast<int>(start) * kScaleX,
+                                      line * kLineStep + row * kScaleY,
+                                      static_cast<int>(end - start) * kScaleX,
+                                      kScaleY,
+                                      colour});
+                    start = pixels.find('#', end);
+                }
+            }
+            left += 3 * kScaleX + kLetterGap;
+        }
+    }
+    return blocks;
+}
+
+// The icon at `size` pixels: the 32 x 32 design scaled with hard edges (each edge rounded to the
+// nearest pixel, so that neighbouring blocks never leave a gap), except at 16 x 16, where the
+// letters keep their own size, a gap of 1 between letters and lines, the last line sharing its
+// top row with the gap.
 QImage Icon(int size)
 {
     QImage icon(size, size, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
-    const std::string_view lines[] = {"QUO", "RVA", "NE"};
-    // 32 x 32: letters scaled 3 x 2, a gap of 2 between letters and 1 between lines.
-    // 16 x 16: letters at their own size, a gap of 1 between letters and lines, the last line
-    // sharing its top row with the gap.
-    const int scaleX = size >= 32 ? 3 : 1;
-    const int scaleY = size >= 32 ? 2 : 1;
-    const int letterGap = size >= 32 ? 2 : 1;
-    const int lineStep = size >= 32 ? 11 : 5;
-    const int left = size >= 32 ? 0 : 2;
-    const int top = size >= 32 ? 0 : 1;
-    for (int line = 0; line < 3; ++line) {
-        const QColor colour = line == 1 ? kMaroon : kRed;
-        const Palette palette = {{'#', colour}};
-        int x = left;
-        for (const char letter : lines[line]) {
-            Paint(icon, kBlockLetters.at(letter), palette, x, top + line * lineStep, scaleX, scaleY);
-            x += 3 * scaleX + letterGap;
+    if (size == 16) {
+        const std::string_view lines[] = {"QUO", "RVA", "NE"};
+        for (int line = 0; line < 3; ++line) {
+            const Palette palette = {{'#', line == 1 ? kMaroon : kRed}};
+            int x = 2;
+            for (const char letter : lines[line]) {
+                Paint(icon, kBlockLetters.at(letter), palette, x, 1 + line * 5);
+                x += 4;
+            }
         }
+        return icon;
+    }
+    const auto scaled = [size](int units) { return (units * size + 16) / 32; };
+    QPainter painter(&icon);
+    for (const IconBlock& block : IconBlocks()) {
+        const int left = scaled(block.x);
+        const int top = scaled(block.y);
+        painter.fillRect(
+            QRect(left, top, scaled(block.x + block.width) - left, scaled(block.y + block.height) - top),
+            block.colour);
     }
     return icon;
+}
+
+// The same blocks as a scalable picture for icon themes.
+QByteArray IconSvg()
+{
+    QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!-- Written by tools/MakeArtwork.cpp: change the picture there. -->\n"
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                     "viewBox=\"0 0 32 32\" shape-rendering=\"crispEdges\">\n";
+    for (const IconBlock& block : IconBlocks()) {
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
+                   .arg(block.x)
+                   .arg(block.y)
+                   .arg(block.width)
+                   .arg(block.height)
+                   .arg(block.colour.name())
+                   .toUtf8();
+    }
+    svg += "</svg>\n";
+    return svg;
 }
 
 // A white pointing hand outlined in black, index finger up, its tip at (5, 0).
@@ -323,15 +404,78 @@ QImage Banner()
     return banner;
 }
 
-bool Save(const QImage& image, const QDir& folder, const char* name)
+// Every picture that the program draws, by its file name in res/images.
+struct Artwork
 {
-    const QString path = folder.filePath(QString::fromLatin1(name));
-    if (!image.save(path, "PNG")) {
-        std::cerr << "cannot write " << path.toStdString() << '\n';
-        return false;
+    std::map<std::string, QImage> pictures;
+    std::map<std::string, QByteArray> texts;
+};
+
+Artwork Draw()
+{
+    Artwork artwork;
+    artwork.pictures["list-strip.png"] = ListImageStrip();
+    artwork.pictures["banner.png"] = Banner();
+    for (const int size : kIconSizes) {
+        artwork.pictures["icon-" + std::to_string(size) + ".png"] = Icon(size);
     }
-    std::cout << "wrote " << path.toStdString() << '\n';
-    return true;
+    artwork.pictures["cursor-hand.png"] = HandCursor();
+    artwork.texts["icon.svg"] = IconSvg();
+    return artwork;
+}
+
+bool Write(const Artwork& artwork, const QDir& folder)
+{
+    bool written = true;
+    for (const auto& [name, image] : artwork.pictures) {
+        const QString path = folder.filePath(QString::fromStdString(name));
+        if (!image.save(path, "PNG")) {
+            std::cerr << "cannot write " << path.toStdString() << '\n';
+            written = false;
+        } else {
+            std::cout << "wrote " << path.toStdString() << '\n';
+        }
+    }
+    for (const auto& [name, text] : artwork.texts) {
+        const QString path = folder.filePath(QString::fromStdString(name));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
+            !file.commit()) {
+            std::cerr << "cannot write " << path.toStdString() << '\n';
+            written = false;
+        } else {
+            std::cout << "wrote " << path.toStdString() << '\n';
+        }
+    }
+    return written;
+}
+
+// Whether the files in `folder` show what the program draws today: pixels compared, not bytes,
+// since PNG encoders may differ.
+bool Check(const Artwork& artwork, const QDir& folder)
+{
+    bool same = true;
+    for (const auto& [name, image] : artwork.pictures) {
+        const QString path = folder.filePath(QString::fromStdString(name));
+        const QImage committed(path);
+        if (committed.convertToFormat(QImage::Format_ARGB32) !=
+            image.convertToFormat(QImage::Format_ARGB32)) {
+            std::cerr << path.toStdString() << " differs from what tools/MakeArtwork.cpp draws\n";
+            same = false;
+        }
+    }
+    for (const auto& [name, text] : artwork.texts) {
+        const QString path = folder.filePath(QString::fromStdString(name));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != text) {
+            std::cerr << path.toStdString() << " differs from what tools/MakeArtwork.cpp draws\n";
+            same = false;
+        }
+    }
+    if (!same) {
+        std::cerr << "run `cmake --build --preset dev --target artwork` and commit res/images\n";
+    }
+    return same;
 }
 
 } // namespace
@@ -339,15 +483,12 @@ bool Save(const QImage& image, const QDir& folder, const char* name)
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: quorvane-artwork FOLDER\n";
+    const bool check = argc == 3 && std::string_view(argv[1]) == "--check";
+    if (argc != 2 && !check) {
+        std::cerr << "usage: quorvane-artwork [--check] FOLDER\n";
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    bool saved = Save(ListImageStrip(), folder, "list-strip.png");
-    saved = Save(Banner(), folder, "banner.png") && saved;
-    saved = Save(Icon(32), folder, "icon-32.png") && saved;
-    saved = Save(Icon(16), folder, "icon-16.png") && saved;
-    saved = Save(HandCursor(), folder, "cursor-hand.png") && saved;
-    return saved ? 0 : 1;
+    const QDir folder(QString::fromLocal8Bit(argv[argc - 1]));
+    const Artwork artwork = Draw();
+    return (check ? Check(artwork, folder) : Write(artwork, folder)) ? 0 : 1;
 }

@@ -233,9 +233,10 @@ TEST(Report, TextThatWouldBreakAFormatReadsBackIntact)
     // Addresses come from pages, and pages hold anything.
     const std::string nasty = "http://x/a,b\"c|d\\e<f>&g'h\ni\r\nj";
     const CollectingSink::RowProbe notFound{404, {}, "404 Not Found", {}};
+    const std::string written = nasty + "\x01\xFF";
     const std::vector<CollectingSink::Row> rows{
         {"Links Detected:", RowKind::Heading, ProbeState::Pending, std::nullopt},
-        {nasty + "\x01\xFF", RowKind::Address, ProbeState::Broken, notFound},
+        {written, RowKind::Address, ProbeState::Broken, notFound},
     };
     const CheckReport report{"http://x/", rows, 0.5, false};
     // Reports are read on terminals too, so control characters and broken UTF-8 are percent-encoded.
