@@ -2,18 +2,33 @@
 #include "net/Version.h"
 #include "ui/MainDialog.h"
 #include "ui/Pictures.h"
+#include "ui/StartArguments.h"
 
 #include <QApplication>
+#include <QTimer>
 
-#include <cstring>
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    // Answered before any window exists, so that it works without a display.
-    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
+    // Answered before any window exists, so that they work without a display.
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    }
+    const quorvane::ui::StartArguments start = quorvane::ui::ParseStartArguments(arguments);
+    switch (start.action) {
+    case quorvane::ui::StartArguments::Action::Version:
         std::cout << "Quorvane " << quorvane::kVersionFull << '\n';
         return 0;
+    case quorvane::ui::StartArguments::Action::Help:
+        std::cout << quorvane::ui::StartUsage().toStdString();
+        return 0;
+    case quorvane::ui::StartArguments::Action::Error:
+        std::cerr << "quorvane: " << start.error.toStdString() << "\nTry 'quorvane --help'.\n";
+        return 2;
+    case quorvane::ui::StartArguments::Action::OpenWindow:
+        break;
     }
 
     // Before any thread starts: libcurl's global set-up is not thread-safe.
@@ -29,6 +44,10 @@ int main(int argc, char** argv)
 
     // The main window runs modally; the program ends when it closes, however it is closed.
     quorvane::ui::MainDialog dialog;
+    if (!start.address.isEmpty()) {
+        // Once the window is up, as if the user had typed the address and pressed Enter.
+        QTimer::singleShot(0, &dialog, [&dialog, address = start.address] { dialog.CheckAddress(address); });
+    }
     dialog.exec();
     return 0;
 }

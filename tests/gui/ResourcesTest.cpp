@@ -74,9 +74,10 @@ private slots:
             commands.append(item.command);
             texts.append(QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
         }
-        QCOMPARE(commands, (QList<int>{32771, 0, 32775, 0, 32772, 32773, 0, 32774, 0, 2}));
+        QCOMPARE(commands, (QList<int>{32771, 32776, 0, 32775, 0, 32772, 32773, 0, 32774, 0, 32777, 0, 2}));
         QCOMPARE(texts,
                  (QStringList{"Check Selected URL...",
+                              "Check Broken Links Again",
                               "",
                               "Open Selected URL...",
                               "",
@@ -84,6 +85,8 @@ private slots:
                               "Copy All Links...",
                               "",
                               "Save All Links to File...",
+                              "",
+                              "Show Broken Only",
                               "",
                               "Close"}));
         QCOMPARE(res::LoadString(res::kAboutCommandTextId), std::string_view("&About Quorvane..."));
