@@ -16,6 +16,8 @@ namespace {
 
 // Least time between two batches applied to the list.
 constexpr qint64 kBatchIntervalMs = 100;
+// Most writes applied in one turn of the event loop.
+constexpr std::size_t kMaxWritesPerBatch = 2000;
 
 // One write of the check, kept until the GUI thread applies it.
 struct Write
@@ -45,14 +47,24 @@ struct ResultsListSink::Inbox
     // GUI thread only: when the last batch was applied.
     QElapsedTimer sinceDrain;
 
-    // Takes every write and applies it to the model, runs of one kind at once.
-    void Drain(ResultsListModel& model, ResultsListModel::CheckNumber check)
+    // Takes the oldest writes and applies them to the model, runs of one kind at once; what is
+    // left for another turn of the event loop, so that no turn lasts long.
+    void
+    Drain(const std::shared_ptr<Inbox>& self, ResultsListModel& model, ResultsListModel::CheckNumber check)
     {
         std::vector<Write> taken;
         {
             const std::lock_guard lock(mutex);
-            taken.swap(writes);
-            drainAsked = false;
+            if (writes.size() <= kMaxWritesPerBatch) {
+                taken.swap(writes);
+                drainAsked = false;
+            } else {
+                const auto end = writes.begin() + static_cast<std::ptrdiff_t>(kMaxWritesPerBatch);
+                taken.assign(std::make_move_iterator(writes.begin()), std::make_move_iterator(end));
+                writes.erase(writes.begin(), end);
+                QTimer::singleShot(
+                    0, &model, [self, model = &model, check] { self->Drain(self, *model, check); });
+            }
         }
         sinceDrain.start();
         std::vector<NewRow> rows;
@@ -118,11 +130,11 @@ void Push(const std::shared_ptr<ResultsListSink::Inbox>& inbox,
         [inbox, model, check] {
             const qint64 since = inbox->sinceDrain.isValid() ? inbox->sinceDrain.elapsed() : kBatchIntervalMs;
             if (since >= kBatchIntervalMs) {
-                inbox->Drain(*model, check);
+                inbox->Drain(inbox, *model, check);
                 return;
             }
             QTimer::singleShot(static_cast<int>(kBatchIntervalMs - since), model, [inbox, model, check] {
-                inbox->Drain(*model, check);
+                inbox->Drain(inbox, *model, check);
             });
         },
         Qt::QueuedConnection);
