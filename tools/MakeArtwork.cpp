@@ -1,6 +1,7 @@
 // Draws the program's pictures and writes them as PNG files into the folder given on the command
-// line. The results are committed under res/images; run `cmake --build --preset dev --target
-// artwork` after changing a picture here.
+// line, each also at twice the size ("@2x") for screens with a scale factor of 2. The results are
+// committed under res/images; run `cmake --build --preset dev --target artwork` after changing a
+// picture here.
 
 #include <QColor>
 #include <QDir>
@@ -255,19 +256,28 @@ QImage HandCursor()
     return cursor;
 }
 
-// 612 x 107: the maker's oval logo, the product's name and what it does, the maker's web
-// address and a button inviting the viewer to learn more, on a light-green gradient.
-QImage Banner()
+// Pixel art at twice its size, each pixel a 2 x 2 block, so that it stays as crisp on a screen
+// with a scale factor of 2 as it is at 1.
+QImage Doubled(const QImage& image)
 {
-    QImage banner(612, 107, QImage::Format_RGB32);
+    return image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// 612 x 107 times `scale`: the maker's oval logo, the product's name and what it does, the maker's
+// web address and a button inviting the viewer to learn more, on a light-green gradient. Drawn
+// rather than enlarged at scale 2, so that its text and curves stay sharp.
+QImage Banner(int scale)
+{
+    QImage banner(612 * scale, 107 * scale, QImage::Format_RGB32);
     QPainter painter(&banner);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     QLinearGradient background(0, 0, 612, 107);
     background.setColorAt(0.0, QColor(236, 250, 228));
     background.setColorAt(1.0, QColor(178, 226, 160));
-    painter.fillRect(banner.rect(), background);
+    painter.fillRect(QRect(0, 0, 612, 107), background);
 
     // The logo: a dark-green oval ring around a white check mark.
     const QRectF oval(14, 14, 112, 79);
@@ -344,10 +354,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    bool saved = Save(ListImageStrip(), folder, "list-strip.png");
-    saved = Save(Banner(), folder, "banner.png") && saved;
+    const QImage strip = ListImageStrip();
+    bool saved = Save(strip, folder, "list-strip.png");
+    saved = Save(Doubled(strip), folder, "list-strip@2x.png") && saved;
+    saved = Save(Banner(1), folder, "banner.png") && saved;
+    saved = Save(Banner(2), folder, "banner@2x.png") && saved;
     saved = Save(Icon(32), folder, "icon-32.png") && saved;
+    saved = Save(Doubled(Icon(32)), folder, "icon-32@2x.png") && saved;
     saved = Save(Icon(16), folder, "icon-16.png") && saved;
+    saved = Save(Doubled(Icon(16)), folder, "icon-16@2x.png") && saved;
     saved = Save(HandCursor(), folder, "cursor-hand.png") && saved;
     return saved ? 0 : 1;
 }

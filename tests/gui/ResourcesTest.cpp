@@ -55,6 +55,34 @@ private slots:
         QVERIFY(sizes.contains(QSize(16, 16)));
     }
 
+    void PicturesStaySharpAtAScaleFactorOfTwo()
+    {
+        // Each row picture comes at twice the size, marked so that it takes the same room, and is
+        // the plain one with each pixel made a 2 x 2 block.
+        const auto plain = ui::LoadListImages(1.0);
+        const auto doubled = ui::LoadListImages(2.0);
+        for (std::size_t index = 0; index < plain.size(); ++index) {
+            QCOMPARE(doubled[index].devicePixelRatio(), 2.0);
+            QCOMPARE(doubled[index].size(), QSize(32, 30));
+            QCOMPARE(doubled[index].deviceIndependentSize().toSize(), plain[index].size());
+            const QImage small = plain[index].toImage();
+            const QImage large = doubled[index].toImage();
+            for (int y = 0; y < large.height(); ++y) {
+                for (int x = 0; x < large.width(); ++x) {
+                    QCOMPARE(large.pixel(x, y), small.pixel(x / 2, y / 2));
+                }
+            }
+        }
+        const QPixmap banner = ui::LoadBanner(2.0);
+        QCOMPARE(banner.size(), QSize(1224, 214));
+        QCOMPARE(banner.deviceIndependentSize().toSize(), QSize(612, 107));
+        const QIcon icon = ui::LoadAppIcon();
+        QCOMPARE(icon.pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
+        QCOMPARE(icon.pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+        QCOMPARE(icon.pixmap(QSize(32, 32), 1.0).size(), QSize(32, 32));
+        QCOMPARE(icon.pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
+    }
+
     void HandCursorPointsWithItsFingertip()
     {
         const QCursor hand = ui::LoadHandCursor();
