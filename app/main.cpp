@@ -16,19 +16,14 @@ int main(int argc, char** argv)
     for (int index = 0; index < argc; ++index) {
         arguments.append(QString::fromLocal8Bit(argv[index]));
     }
-    const quorvane::ui::StartArguments start = quorvane::ui::ParseStartArguments(arguments);
-    switch (start.action) {
-    case quorvane::ui::StartArguments::Action::Version:
+    const quorvane::ui::StartArguments early = quorvane::ui::ParseStartArguments(arguments);
+    if (early.action == quorvane::ui::StartArguments::Action::Version) {
         std::cout << "Quorvane " << quorvane::kVersionFull << '\n';
         return 0;
-    case quorvane::ui::StartArguments::Action::Help:
+    }
+    if (early.action == quorvane::ui::StartArguments::Action::Help) {
         std::cout << quorvane::ui::StartUsage().toStdString();
         return 0;
-    case quorvane::ui::StartArguments::Action::Error:
-        std::cerr << "quorvane: " << start.error.toStdString() << "\nTry 'quorvane --help'.\n";
-        return 2;
-    case quorvane::ui::StartArguments::Action::OpenWindow:
-        break;
     }
 
     // Before any thread starts: libcurl's global set-up is not thread-safe.
@@ -39,6 +34,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QString::fromLatin1(quorvane::kVersionFull));
     QApplication::setOrganizationDomain(QStringLiteral("quorvane.example"));
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    // Qt's own options are gone from the arguments now.
+    const quorvane::ui::StartArguments start = quorvane::ui::ParseStartArguments(QApplication::arguments());
+    if (start.action == quorvane::ui::StartArguments::Action::Error) {
+        std::cerr << "quorvane: " << start.error.toStdString() << "\nTry 'quorvane --help'.\n";
+        return 2;
+    }
     quorvane::ui::InitResources();
     QApplication::setWindowIcon(quorvane::ui::LoadAppIcon());
 

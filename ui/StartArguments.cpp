@@ -7,13 +7,8 @@ namespace {
 
 void Describe(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(
-        QStringLiteral("Checks the links and images of a web page in a window."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("address"),
-                                 QStringLiteral("The address of a page to check at once (http or https)."),
-                                 QStringLiteral("[ADDRESS]"));
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}));
 }
 
 } // namespace
@@ -23,17 +18,20 @@ StartArguments ParseStartArguments(const QStringList& arguments)
     QCommandLineParser parser;
     Describe(parser);
     StartArguments result;
-    if (!parser.parse(arguments)) {
-        result.action = StartArguments::Action::Error;
-        result.error = parser.errorText();
-        return result;
-    }
+    // Help and version win over anything else on the line, Qt's own options included, which
+    // only the application object knows.
+    const bool parsed = parser.parse(arguments);
     if (parser.isSet(QStringLiteral("help"))) {
         result.action = StartArguments::Action::Help;
         return result;
     }
     if (parser.isSet(QStringLiteral("version"))) {
         result.action = StartArguments::Action::Version;
+        return result;
+    }
+    if (!parsed) {
+        result.action = StartArguments::Action::Error;
+        result.error = parser.errorText();
         return result;
     }
     const QStringList addresses = parser.positionalArguments();
@@ -50,9 +48,14 @@ StartArguments ParseStartArguments(const QStringList& arguments)
 
 QString StartUsage()
 {
-    QCommandLineParser parser;
-    Describe(parser);
-    return parser.helpText();
+    return QStringLiteral("Usage: quorvane [OPTIONS] [ADDRESS]\n"
+                          "Checks the links and images of a web page in a window.\n"
+                          "\n"
+                          "  ADDRESS        check this page (http or https) as soon as the window opens\n"
+                          "  -h, --help     print this help and exit\n"
+                          "  -v, --version  print the version and exit\n"
+                          "\n"
+                          "Qt's own options, such as -platform and -style, are accepted too.\n");
 }
 
 } // namespace quorvane::ui

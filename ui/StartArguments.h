@@ -21,7 +21,9 @@ struct StartArguments
 };
 
 // Reads `quorvane [--help] [--version] [ADDRESS]`; `arguments` starts with the program's name.
-// Needs no application object, so that --help and --version work without a display.
+// Needs no application object, so that --help and --version work without a display; they are
+// found whatever else is given. Anything else is read once the application object has taken
+// Qt's own options (-platform, -style...) out of the arguments.
 [[nodiscard]] StartArguments ParseStartArguments(const QStringList& arguments);
 
 // What --help prints.

@@ -23,6 +23,8 @@ private slots:
         QTest::newRow("help") << QStringList{"quorvane", "--help"} << int(Action::Help) << QString();
         QTest::newRow("help before an address")
             << QStringList{"quorvane", "-h", "x.example"} << int(Action::Help) << QString();
+        QTest::newRow("help among options only Qt knows")
+            << QStringList{"quorvane", "-platform", "offscreen", "--help"} << int(Action::Help) << QString();
         QTest::newRow("version") << QStringList{"quorvane", "--version"} << int(Action::Version) << QString();
         QTest::newRow("short version") << QStringList{"quorvane", "-v"} << int(Action::Version) << QString();
         QTest::newRow("two addresses")
