@@ -283,7 +283,7 @@ void MainDialog::CheckTyped(const std::string& typed)
     m_model->RemoveAllRows(check);
     if (TrimBlanks(typed).empty()) {
         m_model->FinishCheck(check);
-        m_progressText->clear();
+        SetProgressText(QString());
         m_prompts->ShowMessage(this, QStringLiteral("Please enter a URL."));
         return;
     }
@@ -332,6 +332,7 @@ void MainDialog::StartJob(ResultsListModel::CheckNumber check, Job job, std::vec
     m_checkTime.start();
     m_progressBar->setRange(0, 0);
     m_progressBar->show();
+    PlaceProgressLine();
     ShowProgress();
     m_progressTimer.start();
     auto finished = std::make_shared<std::atomic<bool>>(false);
@@ -369,10 +370,10 @@ void MainDialog::ShowProgress()
 {
     const ProbeCounts& counts = m_model->Counts();
     if (counts.addresses == 0) {
-        m_progressText->setText(FetchingText());
+        SetProgressText(FetchingText());
         return;
     }
-    m_progressText->setText(m_stopRequested ? StoppedText(counts) : ProbingText(counts));
+    SetProgressText(m_stopRequested ? StoppedText(counts) : ProbingText(counts));
     m_progressBar->setRange(0, static_cast<int>(counts.addresses));
     m_progressBar->setValue(static_cast<int>(counts.checked));
 }
@@ -381,16 +382,36 @@ void MainDialog::OnCheckFinished()
 {
     m_progressTimer.stop();
     m_progressBar->hide();
+    PlaceProgressLine();
     const ProbeCounts& counts = m_model->Counts();
     if (m_model->rowCount() == 1 && m_model->KindOfRow(0) == RowKind::Failure) {
-        m_progressText->setText(PageFailureText(ToQString(m_model->RowReason(0))));
+        SetProgressText(PageFailureText(ToQString(m_model->RowReason(0))));
     } else if (m_stopRequested) {
-        m_progressText->setText(StoppedText(counts));
+        SetProgressText(StoppedText(counts));
     } else if (counts.addresses == 0) {
-        m_progressText->setText(m_model->rowCount() == 0 ? QString() : QStringLiteral("Nothing to check."));
+        SetProgressText(m_model->rowCount() == 0 ? QString() : QStringLiteral("Nothing to check."));
     } else {
-        m_progressText->setText(FinishedText(counts, m_checkTime.elapsed()));
+        SetProgressText(FinishedText(counts, m_checkTime.elapsed()));
     }
+}
+
+void MainDialog::SetProgressText(const QString& text)
+{
+    // A long reason may not fit the line; the tooltip has it whole.
+    m_progressText->setText(text);
+    m_progressText->setToolTip(text);
+}
+
+void MainDialog::PlaceProgressLine()
+{
+    const QSize extra = m_templateSize.isEmpty() ? QSize() : size() - m_templateSize;
+    QRect text = m_progressTextRect.translated(0, extra.height()).adjusted(0, 0, extra.width(), 0);
+    // Without the bar, the text has the list's whole width.
+    if (m_progressBar->isHidden()) {
+        text.setRight(m_resultsRect.right() + extra.width());
+    }
+    m_progressText->setGeometry(text);
+    m_progressBar->setGeometry(m_progressBarRect.translated(extra.width(), extra.height()));
 }
 
 bool MainDialog::IsShownWhenBrokenOnly(int row) const
@@ -547,9 +568,7 @@ void MainDialog::resizeEvent(QResizeEvent* event)
     const QSize extra = size() - m_templateSize;
     const int oldClientWidth = m_results->width() - 2 * m_results->frameWidth();
     m_results->setGeometry(m_resultsRect.adjusted(0, 0, extra.width(), extra.height()));
-    m_progressText->setGeometry(
-        m_progressTextRect.translated(0, extra.height()).adjusted(0, 0, extra.width(), 0));
-    m_progressBar->setGeometry(m_progressBarRect.translated(extra.width(), extra.height()));
+    PlaceProgressLine();
     // A column as wide as the list stays so; one the user has sized keeps its width.
     QHeaderView* header = m_results->horizontalHeader();
     if (header->sectionSize(0) == oldClientWidth) {

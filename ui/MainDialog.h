@@ -119,6 +119,9 @@ private:
     void StartJob(ResultsListModel::CheckNumber check, Job job, std::vector<std::string> rows = {});
     void ShowWaitCursor(bool busy);
     void ShowProgress();
+    void SetProgressText(const QString& text);
+    // Puts the progress line under the list, as wide as the room the bar leaves it.
+    void PlaceProgressLine();
     void OnCheckFinished();
     // Hides or shows rows first to last as "Show Broken Only" says.
     void FilterRows(int first, int last);

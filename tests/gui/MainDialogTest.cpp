@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -476,6 +477,22 @@ private slots:
         QCOMPARE(ClipboardBytes(), QByteArray("before"));
         window.Command("copyAllLinks")->trigger();
         QCOMPARE(ClipboardBytes(), QByteArray("Links Detected:\t\nhttp://127.0.0.1:9/page.html\t\n"));
+    }
+
+    void OpeningWithoutAProgramToOpenItSaysSo()
+    {
+        // The offscreen platform opens nothing, as a desktop without a browser would.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            QSKIP("needs a platform that cannot open addresses");
+        }
+        Window window;
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        window.Fill({kAddressRow});
+        window.results->selectRow(0);
+        window.Command("openSelectedUrl")->trigger();
+        QCOMPARE(window.prompts.messages,
+                 QStringList{QStringLiteral("No program could open %1. Is a web browser installed?")
+                                 .arg(QLatin1String(kAddressRow))});
     }
 
     void RowBytesReachTheCheckAndTheBrowserUnchanged()
