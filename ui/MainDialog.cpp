@@ -277,6 +277,7 @@ void MainDialog::CheckTyped(const std::string& typed)
     }
     // Pressing the button always ends the check that is filling the list, since it empties it.
     const ResultsListModel::CheckNumber check = m_model->BeginCheck();
+    m_currentCheck = check;
     for (RunningCheck& running : m_checks) {
         running.thread.request_stop();
     }
@@ -314,6 +315,7 @@ void MainDialog::OnCheckBrokenAgain()
         return;
     }
     const ResultsListModel::CheckNumber check = m_model->BeginCheck();
+    m_currentCheck = check;
     m_model->ResetRows(check, indexes);
     StartJob(
         check,
@@ -384,8 +386,13 @@ void MainDialog::OnCheckFinished()
     m_progressBar->hide();
     PlaceProgressLine();
     const ProbeCounts& counts = m_model->Counts();
-    if (m_model->rowCount() == 1 && m_model->KindOfRow(0) == RowKind::Failure) {
+    const bool oneRow = m_model->rowCount() == 1;
+    if (oneRow && m_model->KindOfRow(0) == RowKind::Failure) {
         SetProgressText(PageFailureText(ToQString(m_model->RowReason(0))));
+    } else if (m_stopRequested && oneRow && m_model->KindOfRow(0) == RowKind::Notice) {
+        // Stopped while the page was read: "Please Wait..." waits for nothing any more.
+        m_model->RemoveAllRows(m_currentCheck);
+        SetProgressText(QStringLiteral("Stopped before the page was read."));
     } else if (m_stopRequested) {
         SetProgressText(StoppedText(counts));
     } else if (counts.addresses == 0) {
@@ -428,8 +435,14 @@ void MainDialog::FilterRows(int first, int last)
     const bool brokenOnly = m_showBrokenOnly->isChecked();
     for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row) {
         const bool hidden = brokenOnly && !IsShownWhenBrokenOnly(row);
-        if (m_results->isRowHidden(row) != hidden) {
-            m_results->setRowHidden(row, hidden);
+        if (m_results->isRowHidden(row) == hidden) {
+            continue;
+        }
+        m_results->setRowHidden(row, hidden);
+        // A row out of sight is no selection to act on.
+        if (hidden && m_results->selectionModel()->isRowSelected(row, QModelIndex())) {
+            m_results->selectionModel()->select(m_model->index(row, 0),
+                                                QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         }
     }
 }

@@ -158,6 +158,8 @@ private:
     QTimer m_progressTimer;
     QElapsedTimer m_checkTime;
     bool m_stopRequested = false;
+    // The newest check or re-check the list belongs to.
+    ResultsListModel::CheckNumber m_currentCheck = 0;
     // Where the template put the list and the progress line, for a window of the template's size.
     QSize m_templateSize;
     QRect m_resultsRect;

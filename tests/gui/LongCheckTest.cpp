@@ -289,6 +289,24 @@ private slots:
         server.ReleaseStalls();
     }
 
+    void EscapeWhileThePageIsReadLeavesNoWaitingRow()
+    {
+        test::LoopbackServer server;
+        server.RouteStall("/");
+        Window window;
+        window.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.dialog));
+        window.Check(server.Url("/"));
+        QTRY_COMPARE(server.Hits("/"), 1);
+        QCOMPARE(window.dialog.ProgressText(), QStringLiteral("Getting the page..."));
+        QTest::keyClick(&window.dialog, Qt::Key_Escape);
+        QVERIFY(window.WaitUntilFinished());
+        QCOMPARE(window.Model().rowCount(), 0);
+        QCOMPARE(window.dialog.ProgressText(), QStringLiteral("Stopped before the page was read."));
+        QVERIFY(window.dialog.isVisible());
+        server.ReleaseStalls();
+    }
+
     void CheckBrokenLinksAgainRequestsTheBrokenRowsInPlace()
     {
         test::LoopbackServer server;
@@ -398,6 +416,13 @@ private slots:
         QCOMPARE(hidden(), (QList<int>{1, 7}));
         model.AppendRow(check, std::string(kUnableToGetLinks), RowKind::Failure);
         QCOMPARE(hidden(), (QList<int>{1, 7}));
+
+        // A selected row that goes out of sight is no longer selected.
+        window.results->selectRow(4);
+        QCOMPARE(window.results->selectionModel()->selectedRows().size(), 1);
+        model.SetRowState(check, 4, ProbeState::Alive, QStringLiteral("200 OK"));
+        QCOMPARE(hidden(), (QList<int>{1, 4, 7}));
+        QVERIFY(window.results->selectionModel()->selectedRows().isEmpty());
 
         brokenOnly->setChecked(false);
         QCOMPARE(hidden(), QList<int>{});
