@@ -5,6 +5,7 @@
 
 #include "ui/Pictures.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTest>
 
@@ -81,6 +82,14 @@ private slots:
         QCOMPARE(icon.pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
         QCOMPARE(icon.pixmap(QSize(32, 32), 1.0).size(), QSize(32, 32));
         QCOMPARE(icon.pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
+    }
+
+    void DesktopEntryPassesTheAddressItIsOpenedWith()
+    {
+        QFile entry(QStringLiteral(QUORVANE_SOURCE_DIR "/res/quorvane.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+        QVERIFY(lines.contains(QStringLiteral("Exec=quorvane %u")));
     }
 
     void HandCursorPointsWithItsFingertip()
