@@ -13,11 +13,12 @@
 #include "net/Trim.h"
 #include "ui/AboutDialog.h"
 #include "ui/BannerImage.h"
+#include "ui/BrokenOnlyFilter.h"
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/OpenAddress.h"
 #include "ui/Pictures.h"
-#include "ui/ProgressText.h"
+#include "ui/ProgressLine.h"
 #include "ui/QtText.h"
 #include "ui/ResultsExport.h"
 #include "ui/ResultsListSink.h"
@@ -51,9 +52,6 @@ constexpr RowKind kRefusedByDoubleClick[] = {RowKind::Heading, RowKind::Separato
 // Rows that "Check Selected URL..." and "Open Selected URL..." will not act on.
 constexpr RowKind kRefusedByRowCommands[] = {RowKind::Heading, RowKind::Separator};
 
-// How often the progress line is redrawn while a check runs.
-constexpr int kProgressIntervalMs = 250;
-
 template <std::size_t Count> bool IsAmong(RowKind kind, const RowKind (&kinds)[Count])
 {
     return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
@@ -84,8 +82,6 @@ MainDialog::MainDialog(QWidget* parent, const QString& aboutCommandText)
     setWindowIcon(LoadAppIcon());
     connect(m_model, &ResultsListModel::BusyChanged, this, &MainDialog::ShowWaitCursor);
     connect(m_model, &ResultsListModel::CheckFinished, this, &MainDialog::OnCheckFinished);
-    m_progressTimer.setInterval(kProgressIntervalMs);
-    connect(&m_progressTimer, &QTimer::timeout, this, &MainDialog::ShowProgress);
 }
 
 MainDialog::~MainDialog()
@@ -109,8 +105,8 @@ void MainDialog::BuildControls()
     builder.Build(res::MainDialogTemplate(), *this);
     m_templateSize = ToPixels(res::MainDialogTemplate().rect, MeasureBaseUnits(font())).size();
     m_resultsRect = m_results->geometry();
-    m_progressTextRect = m_progressText->geometry();
-    m_progressBarRect = m_progressBar->geometry();
+    m_progressLineRect = m_progressText->geometry().united(m_progressBar->geometry());
+    m_progress = new ProgressLine(*m_model, *m_progressText, *m_progressBar, this);
 
     m_url->setText(ToQString(res::kDefaultAddress));
 
@@ -138,16 +134,7 @@ void MainDialog::BuildControls()
     connect(m_downloadNow, &QPushButton::clicked, this, &MainDialog::OnDownloadNow);
     connect(m_results, &QTableView::doubleClicked, this, &MainDialog::OnResultsDblClk);
     connect(m_results, &QTableView::customContextMenuRequested, this, &MainDialog::OnResultsRClick);
-    connect(m_model, &ResultsListModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-        FilterRows(first, last);
-    });
-    connect(m_model,
-            &ResultsListModel::dataChanged,
-            this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                FilterRows(topLeft.row(), bottomRight.row());
-            });
-    connect(m_model, &ResultsListModel::modelReset, this, [this] { FilterRows(0, m_model->rowCount() - 1); });
+    m_brokenOnly = new BrokenOnlyFilter(*m_model, *m_results, this);
 
     // The first tab stop has the focus when the window opens.
     m_checkSiteLinks->setFocus();
@@ -172,7 +159,7 @@ void MainDialog::BuildMenus(const QString& aboutCommandText)
     m_showBrokenOnly = new QAction(this);
     m_showBrokenOnly->setObjectName(QStringLiteral("showBrokenOnly"));
     m_showBrokenOnly->setCheckable(true);
-    connect(m_showBrokenOnly, &QAction::toggled, this, &MainDialog::OnShowBrokenOnly);
+    connect(m_showBrokenOnly, &QAction::toggled, this, [this](bool on) { m_brokenOnly->SetOn(on); });
     m_close = NewCommand(QStringLiteral("close"), &MainDialog::reject);
 
     // The menu's order and texts are resource data, which names each item by its command.
@@ -241,7 +228,7 @@ void MainDialog::CheckAddress(const QString& address)
 
 QString MainDialog::ProgressText() const
 {
-    return m_progressText->text();
+    return m_progress->Text();
 }
 
 bool MainDialog::IsCheckRunning() const
@@ -284,7 +271,7 @@ void MainDialog::CheckTyped(const std::string& typed)
     m_model->RemoveAllRows(check);
     if (TrimBlanks(typed).empty()) {
         m_model->FinishCheck(check);
-        SetProgressText(QString());
+        m_progress->Clear();
         m_prompts->ShowMessage(this, QStringLiteral("Please enter a URL."));
         return;
     }
@@ -330,13 +317,7 @@ void MainDialog::StartJob(ResultsListModel::CheckNumber check, Job job, std::vec
     // Superseded checks that have returned are joined at once; the others stay until they have.
     std::erase_if(m_checks, [](const RunningCheck& running) { return running.finished->load(); });
 
-    m_stopRequested = false;
-    m_checkTime.start();
-    m_progressBar->setRange(0, 0);
-    m_progressBar->show();
-    PlaceProgressLine();
-    ShowProgress();
-    m_progressTimer.start();
+    m_progress->Start();
     auto finished = std::make_shared<std::atomic<bool>>(false);
     try {
         std::jthread thread([job = std::move(job), model = m_model, check, rows = std::move(rows), finished](
@@ -362,94 +343,19 @@ void MainDialog::StopRunningCheck()
     if (!m_model->IsChecking()) {
         return;
     }
-    m_stopRequested = true;
+    m_progress->MarkStopped();
     for (RunningCheck& running : m_checks) {
         running.thread.request_stop();
     }
 }
 
-void MainDialog::ShowProgress()
-{
-    const ProbeCounts& counts = m_model->Counts();
-    if (counts.addresses == 0) {
-        SetProgressText(FetchingText());
-        return;
-    }
-    SetProgressText(m_stopRequested ? StoppedText(counts) : ProbingText(counts));
-    m_progressBar->setRange(0, static_cast<int>(counts.addresses));
-    m_progressBar->setValue(static_cast<int>(counts.checked));
-}
-
 void MainDialog::OnCheckFinished()
 {
-    m_progressTimer.stop();
-    m_progressBar->hide();
-    PlaceProgressLine();
-    const ProbeCounts& counts = m_model->Counts();
-    const bool oneRow = m_model->rowCount() == 1;
-    if (oneRow && m_model->KindOfRow(0) == RowKind::Failure) {
-        SetProgressText(PageFailureText(ToQString(m_model->RowReason(0))));
-    } else if (m_stopRequested && oneRow && m_model->KindOfRow(0) == RowKind::Notice) {
-        // Stopped while the page was read: "Please Wait..." waits for nothing any more.
+    // Stopped while the page was read: "Please Wait..." waits for nothing any more.
+    if (m_progress->WasStopped() && m_model->rowCount() == 1 && m_model->KindOfRow(0) == RowKind::Notice) {
         m_model->RemoveAllRows(m_currentCheck);
-        SetProgressText(QStringLiteral("Stopped before the page was read."));
-    } else if (m_stopRequested) {
-        SetProgressText(StoppedText(counts));
-    } else if (counts.addresses == 0) {
-        SetProgressText(m_model->rowCount() == 0 ? QString() : QStringLiteral("Nothing to check."));
-    } else {
-        SetProgressText(FinishedText(counts, m_checkTime.elapsed()));
     }
-}
-
-void MainDialog::SetProgressText(const QString& text)
-{
-    // A long reason may not fit the line; the tooltip has it whole.
-    m_progressText->setText(text);
-    m_progressText->setToolTip(text);
-}
-
-void MainDialog::PlaceProgressLine()
-{
-    const QSize extra = m_templateSize.isEmpty() ? QSize() : size() - m_templateSize;
-    QRect text = m_progressTextRect.translated(0, extra.height()).adjusted(0, 0, extra.width(), 0);
-    // Without the bar, the text has the list's whole width.
-    if (m_progressBar->isHidden()) {
-        text.setRight(m_resultsRect.right() + extra.width());
-    }
-    m_progressText->setGeometry(text);
-    m_progressBar->setGeometry(m_progressBarRect.translated(extra.width(), extra.height()));
-}
-
-bool MainDialog::IsShownWhenBrokenOnly(int row) const
-{
-    if (m_model->KindOfRow(row) != RowKind::Address) {
-        return true;
-    }
-    const ProbeState state = m_model->StateOfRow(row);
-    return state == ProbeState::Broken || state == ProbeState::Blocked;
-}
-
-void MainDialog::FilterRows(int first, int last)
-{
-    const bool brokenOnly = m_showBrokenOnly->isChecked();
-    for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row) {
-        const bool hidden = brokenOnly && !IsShownWhenBrokenOnly(row);
-        if (m_results->isRowHidden(row) == hidden) {
-            continue;
-        }
-        m_results->setRowHidden(row, hidden);
-        // A row out of sight is no selection to act on.
-        if (hidden && m_results->selectionModel()->isRowSelected(row, QModelIndex())) {
-            m_results->selectionModel()->select(m_model->index(row, 0),
-                                                QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-        }
-    }
-}
-
-void MainDialog::OnShowBrokenOnly(bool /*brokenOnly*/)
-{
-    FilterRows(0, m_model->rowCount() - 1);
+    m_progress->Finish();
 }
 
 void MainDialog::StopChecks()
@@ -574,14 +480,14 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
 void MainDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (m_templateSize.isEmpty()) {
+    if (m_templateSize.isEmpty() || m_progress == nullptr) {
         return;
     }
     // The list takes the extra room; the progress line stays under it; the rest stays put.
     const QSize extra = size() - m_templateSize;
     const int oldClientWidth = m_results->width() - 2 * m_results->frameWidth();
     m_results->setGeometry(m_resultsRect.adjusted(0, 0, extra.width(), extra.height()));
-    PlaceProgressLine();
+    m_progress->Place(m_progressLineRect.translated(0, extra.height()).adjusted(0, 0, extra.width(), 0));
     // A column as wide as the list stays so; one the user has sized keeps its width.
     QHeaderView* header = m_results->horizontalHeader();
     if (header->sectionSize(0) == oldClientWidth) {

@@ -5,10 +5,8 @@
 #include "ui/ResultsListModel.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QRect>
 #include <QSize>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -34,7 +32,9 @@ class ResultsSink;
 namespace quorvane::ui {
 
 class BannerImage;
+class BrokenOnlyFilter;
 class HyperlinkLabel;
+class ProgressLine;
 
 // The program's main window: the URL field, "Check Site Links", the results list with its context
 // menu and the progress line under it, the banner and the advertising lines. Runs one check (or
@@ -81,7 +81,6 @@ public:
     void OnResultsDblClk();
     void OnCheckSelectedUrl();
     void OnCheckBrokenAgain();
-    void OnShowBrokenOnly(bool brokenOnly);
     void OnOpenSelectedUrl();
     void OnCopySelectedUrl();
     void OnCopyAllLinks();
@@ -118,14 +117,7 @@ private:
     using Job = std::function<void(ResultsSink& sink, std::stop_token stop)>;
     void StartJob(ResultsListModel::CheckNumber check, Job job, std::vector<std::string> rows = {});
     void ShowWaitCursor(bool busy);
-    void ShowProgress();
-    void SetProgressText(const QString& text);
-    // Puts the progress line under the list, as wide as the room the bar leaves it.
-    void PlaceProgressLine();
     void OnCheckFinished();
-    // Hides or shows rows first to last as "Show Broken Only" says.
-    void FilterRows(int first, int last);
-    [[nodiscard]] bool IsShownWhenBrokenOnly(int row) const;
 
     ResultsListModel* m_model = nullptr;
     QTableView* m_results = nullptr;
@@ -154,17 +146,14 @@ private:
     CheckRunner m_runCheck;
     CheckOptions m_options;
     bool m_waitCursorShown = false;
-    // Progress lines are drawn a few times a second, however fast the marks come.
-    QTimer m_progressTimer;
-    QElapsedTimer m_checkTime;
-    bool m_stopRequested = false;
+    ProgressLine* m_progress = nullptr;
+    BrokenOnlyFilter* m_brokenOnly = nullptr;
     // The newest check or re-check the list belongs to.
     ResultsListModel::CheckNumber m_currentCheck = 0;
     // Where the template put the list and the progress line, for a window of the template's size.
     QSize m_templateSize;
     QRect m_resultsRect;
-    QRect m_progressTextRect;
-    QRect m_progressBarRect;
+    QRect m_progressLineRect;
     // Declared last so that its threads are gone before anything they write to.
     std::vector<RunningCheck> m_checks;
 };

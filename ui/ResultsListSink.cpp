@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <mutex>
