@@ -274,7 +274,9 @@ private slots:
         QTRY_COMPARE(server.Hits("/held.html"), 1);
         const QStringList before = window.Snapshot();
 
-        QTest::keyClick(&window.dialog, Qt::Key_Escape);
+        // Whichever control has the focus.
+        window.results->setFocus();
+        QTest::keyClick(window.results, Qt::Key_Escape);
         QVERIFY(window.dialog.isVisible());
         QVERIFY(window.WaitUntilFinished());
         QTRY_VERIFY(!window.dialog.IsCheckRunning());
@@ -284,7 +286,8 @@ private slots:
                  QStringLiteral("Stopped: 1 of 2 checked — 0 broken, 0 blocked"));
 
         // With nothing running, Escape closes the window as before.
-        QTest::keyClick(&window.dialog, Qt::Key_Escape);
+        window.url->setFocus();
+        QTest::keyClick(window.url, Qt::Key_Escape);
         QVERIFY(!window.dialog.isVisible());
         server.ReleaseStalls();
     }
