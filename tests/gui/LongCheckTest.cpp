@@ -331,6 +331,10 @@ private slots:
         QCOMPARE(window.StateOf(server.Url("/robots-only.html")), ProbeState::Blocked);
         const int okHits = server.Hits("/ok.html");
         const int blockedHits = server.Hits("/robots-only.html");
+        // Offered in the menu once there is something broken and nothing runs.
+        window.dialog.OnResultsRClick(QPoint(5, 5));
+        QVERIFY(window.Command("checkBrokenAgain")->isEnabled());
+        window.dialog.ResultsMenu()->hide();
 
         healed = true;
         window.Command("checkBrokenAgain")->trigger();
@@ -370,6 +374,10 @@ private slots:
         stall = true;
         window.Command("checkBrokenAgain")->trigger();
         QVERIFY(window.Model().IsChecking());
+        // Not offered again while it runs.
+        window.dialog.OnResultsRClick(QPoint(5, 5));
+        QVERIFY(!window.Command("checkBrokenAgain")->isEnabled());
+        window.dialog.ResultsMenu()->hide();
         window.Check(server.Url("/other.html"));
         QVERIFY(window.WaitUntilFinished());
         QCOMPARE(window.Model().rowCount(), 1);
