@@ -677,6 +677,14 @@ private slots:
         // Never below the template's size.
         window.dialog->resize(100, 100);
         QCOMPARE(window.results->size(), list.size());
+
+        // Maximised, the list has the extra room of the screen.
+        window.dialog->showMaximized();
+        QTRY_VERIFY(window.dialog->isMaximized());
+        QTRY_VERIFY(window.dialog->width() > window.dialog->minimumWidth());
+        QCOMPARE(window.results->size(),
+                 list.size() + (window.dialog->size() - window.dialog->minimumSize()));
+        QCOMPARE(window.url->geometry(), field);
     }
 
     void CancelledSaveWritesNothing()
