@@ -67,7 +67,9 @@ public:
     [[nodiscard]] const std::string& RowText(int row) const;
     [[nodiscard]] RowKind KindOfRow(int row) const;
     [[nodiscard]] ProbeState StateOfRow(int row) const;
+    // The picture the row is drawn with, faded while it is pending.
     [[nodiscard]] ListImage RowImage(int row) const;
+    // The tooltip as shown: why the row has its mark, or "Not checked yet" while it is pending.
     [[nodiscard]] QString RowToolTip(int row) const;
     // Why row `row` has its mark in one line (the status summary), empty until a probe told it.
     [[nodiscard]] const std::string& RowReason(int row) const;
