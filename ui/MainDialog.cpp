@@ -106,7 +106,6 @@ void MainDialog::BuildControls()
     m_templateSize = ToPixels(res::MainDialogTemplate().rect, MeasureBaseUnits(font())).size();
     m_resultsRect = m_results->geometry();
     m_progressLineRect = m_progressText->geometry().united(m_progressBar->geometry());
-    m_progress = new ProgressLine(*m_model, *m_progressText, *m_progressBar, this);
 
     m_url->setText(ToQString(res::kDefaultAddress));
 
@@ -134,7 +133,9 @@ void MainDialog::BuildControls()
     connect(m_downloadNow, &QPushButton::clicked, this, &MainDialog::OnDownloadNow);
     connect(m_results, &QTableView::doubleClicked, this, &MainDialog::OnResultsDblClk);
     connect(m_results, &QTableView::customContextMenuRequested, this, &MainDialog::OnResultsRClick);
+    // After the list has its model, so that the list takes in each change before they see it.
     m_brokenOnly = new BrokenOnlyFilter(*m_model, *m_results, this);
+    m_progress = new ProgressLine(*m_model, *m_progressText, *m_progressBar, this);
 
     // The first tab stop has the focus when the window opens.
     m_checkSiteLinks->setFocus();

@@ -5,16 +5,10 @@
 #include "ui/ResultsListModel.h"
 
 #include <QLabel>
+#include <QMetaObject>
 #include <QProgressBar>
 
 namespace quorvane::ui {
-namespace {
-
-// How often the line is redrawn while a check runs.
-constexpr int kRedrawIntervalMs = 250;
-
-} // namespace
-
 ProgressLine::ProgressLine(const ResultsListModel& model, QLabel& text, QProgressBar& bar, QObject* parent)
     : QObject(parent)
     , m_model(model)
@@ -24,19 +18,39 @@ ProgressLine::ProgressLine(const ResultsListModel& model, QLabel& text, QProgres
     , m_gap(bar.x() - text.geometry().right() - 1)
     , m_line(text.x(), text.y(), bar.geometry().right() - text.x() + 1, text.height())
 {
-    m_timer.setInterval(kRedrawIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &ProgressLine::ShowCounts);
+    // The list takes a check's writes in batches, a few a second; the line follows each batch, so
+    // that it always agrees with the list. It is redrawn once the batch is in: a progress bar
+    // repaints at once, and painting while the list's views still take in the change would show
+    // them half updated.
+    const auto follow = [this] {
+        if (!m_running || m_redrawPosted) {
+            return;
+        }
+        m_redrawPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_redrawPosted = false;
+                if (m_running) {
+                    ShowCounts();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    connect(&m_model, &ResultsListModel::rowsInserted, this, follow);
+    connect(&m_model, &ResultsListModel::dataChanged, this, follow);
+    connect(&m_model, &ResultsListModel::modelReset, this, follow);
 }
 
 void ProgressLine::Start()
 {
     m_stopped = false;
+    m_running = true;
     m_took.start();
     m_bar.setRange(0, 0);
     m_bar.show();
     Place(m_line);
     ShowCounts();
-    m_timer.start();
 }
 
 void ProgressLine::ShowCounts()
@@ -53,7 +67,7 @@ void ProgressLine::ShowCounts()
 
 void ProgressLine::Finish()
 {
-    m_timer.stop();
+    m_running = false;
     m_bar.hide();
     Place(m_line);
     const ProbeCounts& counts = m_model.Counts();
@@ -72,7 +86,7 @@ void ProgressLine::Finish()
 
 void ProgressLine::Clear()
 {
-    m_timer.stop();
+    m_running = false;
     m_bar.hide();
     Place(m_line);
     SetText(QString());

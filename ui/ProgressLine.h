@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
-#include <QTimer>
 
 class QLabel;
 class QProgressBar;
@@ -13,8 +12,9 @@ namespace quorvane::ui {
 class ResultsListModel;
 
 // The line under the results list: how far the running check has come, beside a progress bar,
-// redrawn a few times a second however fast the marks come; at the end the totals and the time
-// taken, or why the page could not be fetched, or that the user stopped the check.
+// redrawn with each batch of writes the list takes (a few a second, however fast the marks come);
+// at the end the totals and the time taken, or why the page could not be fetched, or that the
+// user stopped the check.
 class ProgressLine : public QObject
 {
     Q_OBJECT
@@ -42,12 +42,13 @@ private:
     const ResultsListModel& m_model;
     QLabel& m_text;
     QProgressBar& m_bar;
-    QTimer m_timer;
     QElapsedTimer m_took;
     // The bar's width and the gap before it, as the template gives them.
     int m_barWidth = 0;
     int m_gap = 0;
     QRect m_line;
+    bool m_running = false;
+    bool m_redrawPosted = false;
     bool m_stopped = false;
 };
 

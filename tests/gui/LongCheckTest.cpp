@@ -9,6 +9,7 @@
 #include "ui/MainDialog.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -203,6 +204,8 @@ private slots:
 
         server.ReleaseStalls();
         QVERIFY(window.WaitUntilFinished());
+        // The list shows its rows and no more, however the line and the list were redrawn.
+        QCOMPARE(window.results->verticalHeader()->count(), window.Model().rowCount());
         const QRegularExpression finished(
             QStringLiteral("^4 checked in \\d+\\.\\d s — 1 broken, 1 blocked$"));
         QVERIFY2(finished.match(window.dialog.ProgressText()).hasMatch(),
