@@ -5,6 +5,7 @@
 
 #include "ui/Pictures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -86,7 +87,10 @@ private slots:
 
     void DesktopEntryPassesTheAddressItIsOpenedWith()
     {
-        QFile entry(QStringLiteral(QUORVANE_SOURCE_DIR "/res/quorvane.desktop"));
+        const QDir res(QStringLiteral(QUORVANE_SOURCE_DIR "/res"));
+        const QStringList entries = res.entryList({QStringLiteral("*.desktop")}, QDir::Files);
+        QCOMPARE(entries.size(), 1);
+        QFile entry(res.filePath(entries.constFirst()));
         QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
         const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
         QVERIFY(lines.contains(QStringLiteral("Exec=quorvane %u")));
