@@ -157,8 +157,7 @@ void ProbeRows(const RowWriter& writer,
                CheckOutcome& outcome)
 {
     const bool inRowOrder = options.jobs <= 1;
-    // Views of the rows' texts, which stay put while the rows are probed.
-    std::vector<std::string_view> documents;
+    std::vector<std::string> documents;
     // Documents of a local site, judged on disk rather than requested, and where each stands.
     std::vector<std::size_t> localDocuments;
     DocumentRows marksOf;
@@ -188,7 +187,7 @@ void ProbeRows(const RowWriter& writer,
             if (options.readsLocalFiles && IsFileAddress(document)) {
                 localDocuments.push_back(probe);
             }
-            documents.push_back(document);
+            documents.emplace_back(document);
             marksOf.AddDocument();
             marksOf.Add(probe, row, probe);
             takenLater.push_back(false);
@@ -243,22 +242,26 @@ void ProbeRows(const RowWriter& writer,
 
     // Local documents take their verdicts in document order among the requested ones, so that one
     // job still marks rows in order.
-    std::vector<std::string> requested;
+    // Without local documents, the documents are the requests themselves: a page may list millions.
+    std::vector<std::string> localFree;
     std::vector<std::size_t> documentOf;
-    for (std::size_t index = 0, local = 0; index < documents.size(); ++index) {
+    for (std::size_t index = 0, local = 0; !localDocuments.empty() && index < documents.size(); ++index) {
         if (local < localDocuments.size() && localDocuments[local] == index) {
             ++local;
         } else {
-            requested.emplace_back(documents[index]);
+            localFree.push_back(documents[index]);
             documentOf.push_back(index);
         }
     }
+    const std::vector<std::string>& requested = localDocuments.empty() ? documents : localFree;
+    const auto documentAt = [&documentOf](std::size_t index) {
+        return documentOf.empty() ? index : documentOf[index];
+    };
     auto nextLocal = localDocuments.begin();
     const auto markLocalBefore = [&](std::size_t document) {
         for (; nextLocal != localDocuments.end() && *nextLocal < document && !stop.stop_requested();
              ++nextLocal) {
-            ProbeResult result =
-                ProbeLocalFile(std::string(documents[*nextLocal]), fragments.WantsPage(*nextLocal));
+            ProbeResult result = ProbeLocalFile(documents[*nextLocal], fragments.WantsPage(*nextLocal));
             markDocument(*nextLocal, result);
         }
     };
@@ -266,11 +269,11 @@ void ProbeRows(const RowWriter& writer,
         markLocalBefore(documents.size());
     }
     if (options.checkFragments) {
-        probeOptions.keepsPage = [&](std::size_t index) { return fragments.WantsPage(documentOf[index]); };
+        probeOptions.keepsPage = [&](std::size_t index) { return fragments.WantsPage(documentAt(index)); };
     }
     ProbeEngine(probeOptions).Run(requested, [&](std::size_t index, ProbeResult& result) {
-        markLocalBefore(documentOf[index]);
-        markDocument(documentOf[index], result);
+        markLocalBefore(documentAt(index));
+        markDocument(documentAt(index), result);
     });
     markLocalBefore(documents.size());
 }

@@ -46,8 +46,9 @@ void CollectingSink::SetRowState(std::size_t row, ProbeState state, const ProbeR
         return;
     }
     m_rows[row].state = state;
+    // With no response, the summary is the failure message itself.
     m_rows[row].probe = RowProbe{probe.status,
-                                 Kept(probe.error),
+                                 probe.status == 0 && !probe.error.empty(),
                                  Kept(StatusSummary(probe)),
                                  Kept(std::string(RedirectTarget(m_rows[row].text, probe)))};
     if (m_rows[row].kind != RowKind::Address) {

@@ -25,8 +25,8 @@ public:
     struct RowProbe
     {
         unsigned status = 0;
-        // The failure message when no response came.
-        std::string_view error;
+        // No response came, and the reason is the failure message.
+        bool failed = false;
         // The status summary (see StatusSummary).
         std::string_view reason;
         // Where a redirect led (see RedirectTarget); empty when it did not.
@@ -34,6 +34,8 @@ public:
 
         // The reason, then "→ " and where a redirect led (see ReasonLine).
         [[nodiscard]] std::string ReasonLine() const;
+        // The failure message when no response came; empty otherwise.
+        [[nodiscard]] std::string_view Error() const { return failed ? reason : std::string_view(); }
     };
 
     struct Row

@@ -28,8 +28,9 @@ RowJson(std::string_view text, RowKind kind, ProbeState state, const ProbeResult
     std::string reason;
     if (probe != nullptr) {
         reason = StatusSummary(*probe);
-        row.probe =
-            CollectingSink::RowProbe{probe->status, probe->error, reason, RedirectTarget(text, *probe)};
+        // With no response, the summary is the failure message itself, as the sink keeps it.
+        row.probe = CollectingSink::RowProbe{
+            probe->status, probe->status == 0 && !probe->error.empty(), reason, RedirectTarget(text, *probe)};
     }
     return JsonRow(row);
 }

@@ -18,8 +18,8 @@ nlohmann::ordered_json JsonRow(const CollectingSink::Row& row)
     }
     if (row.probe) {
         item["status"] = row.probe->status;
-        if (!row.probe->error.empty()) {
-            item["error"] = std::string(row.probe->error);
+        if (const std::string_view error = row.probe->Error(); !error.empty()) {
+            item["error"] = std::string(error);
         }
         item["reason"] = std::string(row.probe->reason);
         if (!row.probe->finalAddress.empty()) {

@@ -64,6 +64,9 @@ const std::array kMainControls = {
                     kChild | kVisible | kTabStop | kReport | kSingleSelection | kShowSelectionAlways |
                         kClientEdge,
                     {7, 138, 410, 216}},
+    ControlTemplate{
+        kProgressTextControl, ControlClass::Static, "", kStaticText | kNoPrefix, {7, 358, 334, 9}},
+    ControlTemplate{kProgressBarControl, ControlClass::Progress, "", kChild, {347, 358, 70, 9}},
 };
 
 const DialogTemplate kAbout{kAboutDialogId,
@@ -75,10 +78,10 @@ const DialogTemplate kAbout{kAboutDialogId,
 
 const DialogTemplate kMain{kMainDialogId,
                            "Quorvane",
-                           {0, 0, 424, 361},
+                           {0, 0, 424, 372},
                            8,
-                           kPopup | kVisible | kCaption | kSystemMenu | kMinimizeBox | kModalFrame |
-                               kSetFont | kAppWindow,
+                           kPopup | kVisible | kCaption | kSystemMenu | kMinimizeBox | kMaximizeBox |
+                               kThickFrame | kSetFont | kAppWindow,
                            kMainControls};
 
 } // namespace

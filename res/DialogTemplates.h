@@ -13,6 +13,8 @@ enum class ControlClass
     Button,
     Edit,
     ListView,
+    // A bar that shows how far a task has come, or that it is busy.
+    Progress,
 };
 
 // Style bits of a template control or dialog. Each names one behaviour the builder honours.
@@ -51,6 +53,9 @@ enum Style : std::uint32_t
     kMinimizeBox = 1U << 24,
     kModalFrame = 1U << 25,
     kSetFont = 1U << 26,
+    // A frame the user can drag to resize the window, and a button to maximise it.
+    kThickFrame = 1U << 27,
+    kMaximizeBox = 1U << 28,
 };
 
 // A rectangle in dialog units: horizontal units are a quarter of the font's average character

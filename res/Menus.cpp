@@ -11,6 +11,7 @@ constexpr MenuItem kSeparator{};
 
 constexpr std::array kResultsMenu = {
     MenuItem{kCheckSelectedUrlCommand, "Check Selected URL..."},
+    MenuItem{kCheckBrokenAgainCommand, "Check Broken Links Again"},
     kSeparator,
     MenuItem{kOpenSelectedUrlCommand, "Open Selected URL..."},
     kSeparator,
@@ -18,6 +19,8 @@ constexpr std::array kResultsMenu = {
     MenuItem{kCopyAllLinksCommand, "Copy All Links..."},
     kSeparator,
     MenuItem{kSaveAllLinksCommand, "Save All Links to File..."},
+    kSeparator,
+    MenuItem{kShowBrokenOnlyCommand, "Show Broken Only"},
     kSeparator,
     MenuItem{kCancelCommand, "Close"},
 };

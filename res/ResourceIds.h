@@ -20,6 +20,8 @@ inline constexpr int kCopySelectedUrlCommand = 32772;
 inline constexpr int kCopyAllLinksCommand = 32773;
 inline constexpr int kSaveAllLinksCommand = 32774;
 inline constexpr int kOpenSelectedUrlCommand = 32775;
+inline constexpr int kCheckBrokenAgainCommand = 32776;
+inline constexpr int kShowBrokenOnlyCommand = 32777;
 
 // Controls of the main window.
 inline constexpr int kBannerControl = 1001;
@@ -29,6 +31,8 @@ inline constexpr int kProductNameControl = 1022;
 inline constexpr int kDescriptionControl = 1023;
 inline constexpr int kDownloadNowControl = 1024;
 inline constexpr int kResultsControl = 1025;
+inline constexpr int kProgressTextControl = 1026;
+inline constexpr int kProgressBarControl = 1027;
 
 // Controls of the About box.
 inline constexpr int kNoticeControl = 1019;

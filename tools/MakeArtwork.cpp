@@ -1,5 +1,6 @@
 // Draws the program's pictures and writes them as PNG files (and the icon as SVG as well) into the
-// folder given on the command line. The results are committed under res/images; run `cmake --build
+// folder given on the command line; the window's pictures also at twice the size ("@2x") for
+// screens with a scale factor of 2. The results are committed under res/images; run `cmake --build
 // --preset dev --target artwork` after changing a picture here. With --check, it only tells whether
 // the folder's files show what it draws, so that a test catches a picture changed on one side only.
 
@@ -336,19 +337,28 @@ QImage HandCursor()
     return cursor;
 }
 
-// 612 x 107: the maker's oval logo, the product's name and what it does, the maker's web
-// address and a button inviting the viewer to learn more, on a light-green gradient.
-QImage Banner()
+// Pixel art at twice its size, each pixel a 2 x 2 block, so that it stays as crisp on a screen
+// with a scale factor of 2 as it is at 1.
+QImage Doubled(const QImage& image)
 {
-    QImage banner(612, 107, QImage::Format_RGB32);
+    return image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// 612 x 107 times `scale`: the maker's oval logo, the product's name and what it does, the maker's
+// web address and a button inviting the viewer to learn more, on a light-green gradient. Drawn
+// rather than enlarged at scale 2, so that its text and curves stay sharp.
+QImage Banner(int scale)
+{
+    QImage banner(612 * scale, 107 * scale, QImage::Format_RGB32);
     QPainter painter(&banner);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     QLinearGradient background(0, 0, 612, 107);
     background.setColorAt(0.0, QColor(236, 250, 228));
     background.setColorAt(1.0, QColor(178, 226, 160));
-    painter.fillRect(banner.rect(), background);
+    painter.fillRect(QRect(0, 0, 612, 107), background);
 
     // The logo: a dark-green oval ring around a white check mark.
     const QRectF oval(14, 14, 112, 79);
@@ -415,7 +425,11 @@ Artwork Draw()
 {
     Artwork artwork;
     artwork.pictures["list-strip.png"] = ListImageStrip();
-    artwork.pictures["banner.png"] = Banner();
+    artwork.pictures["list-strip@2x.png"] = Doubled(ListImageStrip());
+    artwork.pictures["banner.png"] = Banner(1);
+    artwork.pictures["banner@2x.png"] = Banner(2);
+    artwork.pictures["icon-32@2x.png"] = Doubled(Icon(32));
+    artwork.pictures["icon-16@2x.png"] = Doubled(Icon(16));
     for (const int size : kIconSizes) {
         artwork.pictures["icon-" + std::to_string(size) + ".png"] = Icon(size);
     }

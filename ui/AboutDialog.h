@@ -18,6 +18,9 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
 private:
+    // Widens the lines that do not fit and the box around them.
+    void FitTexts();
+
     HyperlinkLabel* m_webAddress = nullptr;
     HyperlinkLabel* m_notice = nullptr;
     QPushButton* m_ok = nullptr;

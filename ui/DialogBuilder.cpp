@@ -11,7 +11,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 
 #include <limits>
@@ -59,6 +61,8 @@ QWidget* MakeDefault(const res::ControlTemplate& control, QWidget* parent)
         return new QLineEdit(parent);
     case ControlClass::ListView:
         return new QTableView(parent);
+    case ControlClass::Progress:
+        return new QProgressBar(parent);
     }
     return new QWidget(parent);
 }
@@ -94,6 +98,9 @@ QRect Configure(const res::ControlTemplate& control, QWidget& widget, QRect rect
         edit->setMaxLength(std::numeric_limits<int>::max());
         edit->setText(text);
         edit->setAlignment(Qt::AlignLeft);
+    } else if (auto* bar = qobject_cast<QProgressBar*>(&widget)) {
+        bar->setTextVisible(false);
+        bar->setRange(0, 0);
     } else if (auto* list = qobject_cast<QTableView*>(&widget)) {
         list->horizontalHeader()->setVisible(Has(control.style, res::kReport));
         list->verticalHeader()->setVisible(false);
@@ -115,7 +122,8 @@ QRect Configure(const res::ControlTemplate& control, QWidget& widget, QRect rect
 
     if (Has(control.style, res::kTabStop)) {
         widget.setFocusPolicy(Qt::StrongFocus);
-    } else if (control.controlClass == ControlClass::Static || Has(control.style, res::kGroupBox)) {
+    } else if (control.controlClass == ControlClass::Static ||
+               control.controlClass == ControlClass::Progress || Has(control.style, res::kGroupBox)) {
         widget.setFocusPolicy(Qt::NoFocus);
     } else {
         widget.setFocusPolicy(Qt::ClickFocus);
@@ -138,6 +146,9 @@ Qt::WindowFlags FlagsOf(const res::DialogTemplate& dialogTemplate)
     }
     if (Has(dialogTemplate.style, res::kMinimizeBox)) {
         flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (Has(dialogTemplate.style, res::kMaximizeBox)) {
+        flags |= Qt::WindowMaximizeButtonHint;
     }
     return flags;
 }
@@ -176,7 +187,18 @@ std::vector<BuiltControl> DialogBuilder::Build(const res::DialogTemplate& dialog
     dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption.data(),
                                             static_cast<qsizetype>(dialogTemplate.caption.size())));
     dialog.setFont(font);
-    dialog.setFixedSize(ToPixels(dialogTemplate.rect, units).size());
+    const QSize size = ToPixels(dialogTemplate.rect, units).size();
+    if (Has(dialogTemplate.style, res::kThickFrame)) {
+        // The template's size is where the window starts and the least it may be, as far as the
+        // screen has room for it.
+        const QScreen* screen = dialog.screen();
+        const QSize room = screen != nullptr ? screen->availableSize() : size;
+        const QSize start = size.boundedTo(room);
+        dialog.setMinimumSize(start);
+        dialog.resize(start);
+    } else {
+        dialog.setFixedSize(size);
+    }
 
     std::vector<BuiltControl> controls;
     controls.reserve(dialogTemplate.controls.size());

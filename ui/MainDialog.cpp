@@ -6,14 +6,19 @@
 #include "res/Site.h"
 #include "res/Strings.h"
 
+#include "check/CheckDefaults.h"
+#include "check/CheckableAddress.h"
 #include "check/MarkerTexts.h"
+#include "check/RecheckRows.h"
 #include "net/Trim.h"
 #include "ui/AboutDialog.h"
 #include "ui/BannerImage.h"
+#include "ui/BrokenOnlyFilter.h"
 #include "ui/DialogBuilder.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/OpenAddress.h"
 #include "ui/Pictures.h"
+#include "ui/ProgressLine.h"
 #include "ui/QtText.h"
 #include "ui/ResultsExport.h"
 #include "ui/ResultsListSink.h"
@@ -23,9 +28,13 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
 
 #include <algorithm>
@@ -48,6 +57,13 @@ template <std::size_t Count> bool IsAmong(RowKind kind, const RowKind (&kinds)[C
     return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 
+CheckOptions DefaultOptions()
+{
+    CheckOptions options;
+    options.jobs = kDefaultJobs;
+    return options;
+}
+
 } // namespace
 
 MainDialog::MainDialog(QWidget* parent)
@@ -58,12 +74,14 @@ MainDialog::MainDialog(QWidget* parent, const QString& aboutCommandText)
     : QDialog(parent)
     , m_model(new ResultsListModel(this))
     , m_runCheck(&RunCheck)
+    , m_options(DefaultOptions())
 {
     setObjectName(QStringLiteral("mainDialog"));
     BuildControls();
     BuildMenus(aboutCommandText);
     setWindowIcon(LoadAppIcon());
     connect(m_model, &ResultsListModel::BusyChanged, this, &MainDialog::ShowWaitCursor);
+    connect(m_model, &ResultsListModel::CheckFinished, this, &MainDialog::OnCheckFinished);
 }
 
 MainDialog::~MainDialog()
@@ -82,7 +100,12 @@ void MainDialog::BuildControls()
     builder.Bind(res::kDescriptionControl, QStringLiteral("description"), m_description);
     builder.Bind(res::kDownloadNowControl, QStringLiteral("downloadNow"), m_downloadNow);
     builder.Bind(res::kResultsControl, QStringLiteral("results"), m_results);
+    builder.Bind(res::kProgressTextControl, QStringLiteral("progressText"), m_progressText);
+    builder.Bind(res::kProgressBarControl, QStringLiteral("progressBar"), m_progressBar);
     builder.Build(res::MainDialogTemplate(), *this);
+    m_templateSize = ToPixels(res::MainDialogTemplate().rect, MeasureBaseUnits(font())).size();
+    m_resultsRect = m_results->geometry();
+    m_progressLineRect = m_progressText->geometry().united(m_progressBar->geometry());
 
     m_url->setText(ToQString(res::kDefaultAddress));
 
@@ -110,6 +133,9 @@ void MainDialog::BuildControls()
     connect(m_downloadNow, &QPushButton::clicked, this, &MainDialog::OnDownloadNow);
     connect(m_results, &QTableView::doubleClicked, this, &MainDialog::OnResultsDblClk);
     connect(m_results, &QTableView::customContextMenuRequested, this, &MainDialog::OnResultsRClick);
+    // After the list has its model, so that the list takes in each change before they see it.
+    m_brokenOnly = new BrokenOnlyFilter(*m_model, *m_results, this);
+    m_progress = new ProgressLine(*m_model, *m_progressText, *m_progressBar, this);
 
     // The first tab stop has the focus when the window opens.
     m_checkSiteLinks->setFocus();
@@ -130,11 +156,18 @@ void MainDialog::BuildMenus(const QString& aboutCommandText)
     m_copySelectedUrl = NewCommand(QStringLiteral("copySelectedUrl"), &MainDialog::OnCopySelectedUrl);
     m_copyAllLinks = NewCommand(QStringLiteral("copyAllLinks"), &MainDialog::OnCopyAllLinks);
     m_saveAllLinks = NewCommand(QStringLiteral("saveAllLinks"), &MainDialog::OnSaveAllLinks);
+    m_checkBrokenAgain = NewCommand(QStringLiteral("checkBrokenAgain"), &MainDialog::OnCheckBrokenAgain);
+    m_showBrokenOnly = new QAction(this);
+    m_showBrokenOnly->setObjectName(QStringLiteral("showBrokenOnly"));
+    m_showBrokenOnly->setCheckable(true);
+    connect(m_showBrokenOnly, &QAction::toggled, this, [this](bool on) { m_brokenOnly->SetOn(on); });
     m_close = NewCommand(QStringLiteral("close"), &MainDialog::reject);
 
     // The menu's order and texts are resource data, which names each item by its command.
     const std::pair<int, QAction*> commands[] = {
         {res::kCheckSelectedUrlCommand, m_checkSelectedUrl},
+        {res::kCheckBrokenAgainCommand, m_checkBrokenAgain},
+        {res::kShowBrokenOnlyCommand, m_showBrokenOnly},
         {res::kOpenSelectedUrlCommand, m_openSelectedUrl},
         {res::kCopySelectedUrlCommand, m_copySelectedUrl},
         {res::kCopyAllLinksCommand, m_copyAllLinks},
@@ -183,6 +216,22 @@ void MainDialog::SetCheckRunner(CheckRunner runner)
     m_runCheck = runner ? std::move(runner) : CheckRunner(&RunCheck);
 }
 
+void MainDialog::SetCheckOptions(const CheckOptions& options)
+{
+    m_options = options;
+}
+
+void MainDialog::CheckAddress(const QString& address)
+{
+    m_url->setText(address);
+    OnCheckSiteLinks();
+}
+
+QString MainDialog::ProgressText() const
+{
+    return m_progress->Text();
+}
+
 bool MainDialog::IsCheckRunning() const
 {
     return std::any_of(m_checks.begin(), m_checks.end(), [](const RunningCheck& running) {
@@ -209,47 +258,105 @@ void MainDialog::OnCheckSiteLinks()
 
 void MainDialog::CheckTyped(const std::string& typed)
 {
+    // Any other scheme would be taken for a host name; say so instead of requesting it.
+    if (!HasCheckableScheme(typed)) {
+        m_prompts->ShowMessage(this, QStringLiteral("Only http and https addresses can be checked."));
+        return;
+    }
     // Pressing the button always ends the check that is filling the list, since it empties it.
     const ResultsListModel::CheckNumber check = m_model->BeginCheck();
+    m_currentCheck = check;
     for (RunningCheck& running : m_checks) {
         running.thread.request_stop();
     }
     m_model->RemoveAllRows(check);
     if (TrimBlanks(typed).empty()) {
         m_model->FinishCheck(check);
+        m_progress->Clear();
         m_prompts->ShowMessage(this, QStringLiteral("Please enter a URL."));
         return;
     }
     m_model->AppendRow(check, std::string(kPleaseWait), RowKind::Notice);
-    StartCheck(check, typed);
+    StartJob(check,
+             [runCheck = m_runCheck, address = typed, options = m_options](ResultsSink& sink,
+                                                                           std::stop_token stop) {
+                 runCheck(address, sink, options, std::move(stop));
+             });
 }
 
-void MainDialog::StartCheck(ResultsListModel::CheckNumber check, std::string address)
+void MainDialog::OnCheckBrokenAgain()
+{
+    if (m_model->IsChecking()) {
+        return;
+    }
+    std::vector<RecheckRow> rows;
+    std::vector<std::size_t> indexes;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const ProbeState state = m_model->StateOfRow(row);
+        if (m_model->KindOfRow(row) == RowKind::Address &&
+            (state == ProbeState::Broken || state == ProbeState::Blocked)) {
+            rows.push_back({static_cast<std::size_t>(row), m_model->RowText(row)});
+            indexes.push_back(static_cast<std::size_t>(row));
+        }
+    }
+    if (rows.empty()) {
+        return;
+    }
+    const ResultsListModel::CheckNumber check = m_model->BeginCheck();
+    m_currentCheck = check;
+    m_model->ResetRows(check, indexes);
+    StartJob(
+        check,
+        [rows = std::move(rows), options = m_options](ResultsSink& sink, std::stop_token stop) {
+            RecheckRows(rows, sink, options, std::move(stop));
+        },
+        m_model->RowTexts());
+}
+
+void MainDialog::StartJob(ResultsListModel::CheckNumber check, Job job, std::vector<std::string> rows)
 {
     // Superseded checks that have returned are joined at once; the others stay until they have.
     std::erase_if(m_checks, [](const RunningCheck& running) { return running.finished->load(); });
 
+    m_progress->Start();
     auto finished = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::jthread thread(
-            [runCheck = m_runCheck, model = m_model, check, address = std::move(address), finished](
-                std::stop_token stop) {
-                ResultsListSink sink(*model, check);
-                try {
-                    CheckOptions options;
-                    options.jobs = 1;
-                    runCheck(address, sink, options, std::move(stop));
-                } catch (const std::exception&) {
-                    // The rows written so far stay; nothing may escape the thread.
-                }
-                sink.Finish();
-                finished->store(true);
-            });
+        std::jthread thread([job = std::move(job), model = m_model, check, rows = std::move(rows), finished](
+                                std::stop_token stop) mutable {
+            ResultsListSink sink(*model, check, std::move(rows));
+            try {
+                job(sink, std::move(stop));
+            } catch (const std::exception&) {
+                // The rows written so far stay; nothing may escape the thread.
+            }
+            sink.Finish();
+            finished->store(true);
+        });
         m_checks.push_back({std::move(finished), std::move(thread)});
     } catch (const std::system_error&) {
         // No thread: the list keeps its "Please Wait..." row.
         m_model->FinishCheck(check);
     }
+}
+
+void MainDialog::StopRunningCheck()
+{
+    if (!m_model->IsChecking()) {
+        return;
+    }
+    m_progress->MarkStopped();
+    for (RunningCheck& running : m_checks) {
+        running.thread.request_stop();
+    }
+}
+
+void MainDialog::OnCheckFinished()
+{
+    // Stopped while the page was read: "Please Wait..." waits for nothing any more.
+    if (m_progress->WasStopped() && m_model->rowCount() == 1 && m_model->KindOfRow(0) == RowKind::Notice) {
+        m_model->RemoveAllRows(m_currentCheck);
+    }
+    m_progress->Finish();
 }
 
 void MainDialog::StopChecks()
@@ -315,8 +422,11 @@ void MainDialog::OnOpenSelectedUrl()
         return;
     }
     const std::string& text = m_model->RowText(*row);
-    if (!IsAmong(m_model->KindOfRow(*row), kRefusedByRowCommands)) {
-        OpenAddress(ToBytes(text));
+    if (!IsAmong(m_model->KindOfRow(*row), kRefusedByRowCommands) &&
+        OpenAddress(ToBytes(text)) == OpenResult::NoProgram) {
+        m_prompts->ShowMessage(
+            this,
+            QStringLiteral("No program could open %1. Is a web browser installed?").arg(ToQString(text)));
     }
 }
 
@@ -339,6 +449,8 @@ void MainDialog::OnSaveAllLinks()
 
 void MainDialog::OnResultsRClick(const QPoint& position)
 {
+    const ProbeCounts& counts = m_model->Counts();
+    m_checkBrokenAgain->setEnabled(!m_model->IsChecking() && counts.broken + counts.blocked > 0);
     m_resultsMenu->popup(m_results->viewport()->mapToGlobal(position));
 }
 
@@ -353,6 +465,35 @@ void MainDialog::done(int result)
     StopChecks();
     ShowWaitCursor(false);
     QDialog::done(result);
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape stops a running check and keeps its list; only when nothing runs does it close.
+    if (event->matches(QKeySequence::Cancel) && m_model->IsChecking()) {
+        StopRunningCheck();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MainDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_templateSize.isEmpty() || m_progress == nullptr) {
+        return;
+    }
+    // The list takes the extra room; the progress line stays under it; the rest stays put.
+    const QSize extra = size() - m_templateSize;
+    const int oldClientWidth = m_results->width() - 2 * m_results->frameWidth();
+    m_results->setGeometry(m_resultsRect.adjusted(0, 0, extra.width(), extra.height()));
+    m_progress->Place(m_progressLineRect.translated(0, extra.height()).adjusted(0, 0, extra.width(), 0));
+    // A column as wide as the list stays so; one the user has sized keeps its width.
+    QHeaderView* header = m_results->horizontalHeader();
+    if (header->sectionSize(0) == oldClientWidth) {
+        header->resizeSection(0, m_results->width() - 2 * m_results->frameWidth());
+    }
 }
 
 void MainDialog::contextMenuEvent(QContextMenuEvent* event)

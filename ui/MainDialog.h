@@ -5,6 +5,8 @@
 #include "ui/ResultsListModel.h"
 
 #include <QDialog>
+#include <QRect>
+#include <QSize>
 
 #include <atomic>
 #include <functional>
@@ -16,8 +18,10 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 
@@ -28,11 +32,15 @@ class ResultsSink;
 namespace quorvane::ui {
 
 class BannerImage;
+class BrokenOnlyFilter;
 class HyperlinkLabel;
+class ProgressLine;
 
 // The program's main window: the URL field, "Check Site Links", the results list with its context
-// menu, the banner and the advertising lines. Runs one check at a time on a worker thread that it
-// owns; a new check supersedes the running one, and closing the window stops and joins every check.
+// menu and the progress line under it, the banner and the advertising lines. Runs one check (or
+// re-check of the broken rows) at a time on a worker thread that it owns; a new check supersedes
+// the running one, Escape stops it, and closing the window stops and joins every check. The list
+// takes whatever room the window is given beyond its template's size.
 class MainDialog : public QDialog
 {
     Q_OBJECT
@@ -50,14 +58,21 @@ public:
     MainDialog(const MainDialog&) = delete;
     MainDialog& operator=(const MainDialog&) = delete;
 
-    // Seams for tests: where messages and file names come from, and what runs a check.
+    // Seams for tests: where messages and file names come from, what runs a check, and how checks
+    // and re-checks run (the command line's defaults unless told otherwise).
     void SetPrompts(Prompts* prompts);
     void SetCheckRunner(CheckRunner runner);
+    void SetCheckOptions(const CheckOptions& options);
+
+    // Puts the address into the URL field and checks it, as the user typing it would.
+    void CheckAddress(const QString& address);
 
     [[nodiscard]] ResultsListModel& Results() { return *m_model; }
     // True while a check's worker thread has not yet returned, superseded ones included.
     [[nodiscard]] bool IsCheckRunning() const;
     [[nodiscard]] QMenu* ResultsMenu() const { return m_resultsMenu; }
+    // The line under the list that tells how far the check has come.
+    [[nodiscard]] QString ProgressText() const;
     // The menu on the window's background; null when there is no About command.
     [[nodiscard]] QMenu* BackgroundMenu() const { return m_backgroundMenu; }
 
@@ -65,6 +80,7 @@ public:
     void OnDownloadNow();
     void OnResultsDblClk();
     void OnCheckSelectedUrl();
+    void OnCheckBrokenAgain();
     void OnOpenSelectedUrl();
     void OnCopySelectedUrl();
     void OnCopyAllLinks();
@@ -74,10 +90,14 @@ public:
 
     // Requests every running check to stop and waits until each has returned.
     void StopChecks();
+    // Requests the running check to stop and returns at once; its list stays as it is.
+    void StopRunningCheck();
 
 protected:
     void done(int result) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct RunningCheck
@@ -92,8 +112,12 @@ private:
     QAction* NewCommand(const QString& objectName, void (MainDialog::*handler)());
     void CheckTyped(const std::string& typed);
     [[nodiscard]] std::optional<int> SelectedRow() const;
-    void StartCheck(ResultsListModel::CheckNumber check, std::string address);
+    // Runs `job` on a new worker thread that writes into the list as check `check`; `rows` are the
+    // texts of the rows already in the list, for a job that marks them in place.
+    using Job = std::function<void(ResultsSink& sink, std::stop_token stop)>;
+    void StartJob(ResultsListModel::CheckNumber check, Job job, std::vector<std::string> rows = {});
     void ShowWaitCursor(bool busy);
+    void OnCheckFinished();
 
     ResultsListModel* m_model = nullptr;
     QTableView* m_results = nullptr;
@@ -105,8 +129,12 @@ private:
     QPushButton* m_downloadNow = nullptr;
     QMenu* m_resultsMenu = nullptr;
     QMenu* m_backgroundMenu = nullptr;
+    QLabel* m_progressText = nullptr;
+    QProgressBar* m_progressBar = nullptr;
     // The results menu's commands and the About command, each connected to its own handler.
     QAction* m_checkSelectedUrl = nullptr;
+    QAction* m_checkBrokenAgain = nullptr;
+    QAction* m_showBrokenOnly = nullptr;
     QAction* m_openSelectedUrl = nullptr;
     QAction* m_copySelectedUrl = nullptr;
     QAction* m_copyAllLinks = nullptr;
@@ -116,7 +144,16 @@ private:
     DesktopPrompts m_desktopPrompts;
     Prompts* m_prompts = &m_desktopPrompts;
     CheckRunner m_runCheck;
+    CheckOptions m_options;
     bool m_waitCursorShown = false;
+    ProgressLine* m_progress = nullptr;
+    BrokenOnlyFilter* m_brokenOnly = nullptr;
+    // The newest check or re-check the list belongs to.
+    ResultsListModel::CheckNumber m_currentCheck = 0;
+    // Where the template put the list and the progress line, for a window of the template's size.
+    QSize m_templateSize;
+    QRect m_resultsRect;
+    QRect m_progressLineRect;
     // Declared last so that its threads are gone before anything they write to.
     std::vector<RunningCheck> m_checks;
 };

@@ -1,5 +1,6 @@
 #include "ui/ResultsExport.h"
 
+#include "check/ListCsv.h"
 #include "check/ListText.h"
 #include "ui/Prompts.h"
 #include "ui/ResultsListModel.h"
@@ -35,14 +36,22 @@ bool CopySelectedRow(const ResultsListModel& results, int row)
     return true;
 }
 
-QString WithTextExtension(const QString& path)
+QString WithExtension(const QString& path, ListFormat format)
 {
     const QString fileName = QFileInfo(path).fileName();
     const qsizetype period = fileName.lastIndexOf(QLatin1Char('.'));
     if (period < 0 || period == fileName.size() - 1) {
-        return path + QStringLiteral(".txt");
+        return path + (format == ListFormat::Csv ? QStringLiteral(".csv") : QStringLiteral(".txt"));
     }
     return path;
+}
+
+std::string ListBytes(const ResultsListModel& results, ListFormat format)
+{
+    if (format == ListFormat::Csv) {
+        return ListToCsv(results.Records());
+    }
+    return ListToText(results.RowTexts());
 }
 
 bool WriteFileAtomically(const QString& path, const std::string& bytes, QString& errorText)
@@ -70,11 +79,11 @@ bool SaveListToFile(const ResultsListModel& results, Prompts& prompts, QWidget* 
     // The file dialog may move the current directory; put it back whatever happens.
     const QString savedDirectory = QDir::currentPath();
     bool saved = true;
-    const QString chosen = prompts.AskSaveFileName(parent);
-    if (!chosen.isEmpty()) {
-        const QString path = WithTextExtension(chosen);
+    const SaveChoice chosen = prompts.AskSaveFileName(parent);
+    if (!chosen.path.isEmpty()) {
+        const QString path = WithExtension(chosen.path, chosen.format);
         QString errorText;
-        if (!WriteFileAtomically(path, ListToText(results.RowTexts()), errorText)) {
+        if (!WriteFileAtomically(path, ListBytes(results, chosen.format), errorText)) {
             saved = false;
             prompts.ShowMessage(parent,
                                 QStringLiteral("The links could not be saved to %1.\n\n%2")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Prompts.h"
+
 #include <QString>
 
 #include <string>
@@ -8,7 +10,6 @@ class QWidget;
 
 namespace quorvane::ui {
 
-class Prompts;
 class ResultsListModel;
 
 // Puts bytes on the clipboard as text/plain, unchanged.
@@ -21,14 +22,18 @@ void CopyAllLinks(const ResultsListModel& results);
 // the clipboard is then left alone.
 bool CopySelectedRow(const ResultsListModel& results, int row);
 
-// The path to write for a chosen name: ".txt" is added when the file name has no extension.
-QString WithTextExtension(const QString& path);
+// The path to write for a chosen name: ".txt" (".csv" for CSV) is added when the file name has no
+// extension.
+QString WithExtension(const QString& path, ListFormat format);
+
+// The whole list in a format: the text that Copy All Links puts on the clipboard, or CSV.
+std::string ListBytes(const ResultsListModel& results, ListFormat format);
 
 // Writes the bytes to `path` atomically: the file holds either its old contents or all of the new
 // ones. On failure `errorText` says why.
 [[nodiscard]] bool WriteFileAtomically(const QString& path, const std::string& bytes, QString& errorText);
 
-// "Save All Links to File...": asks for a file name and writes the whole list as text. A failure
+// "Save All Links to File...": asks for a file name and format and writes the whole list. A failure
 // is reported in a message box naming the file and the reason, and returns false; a cancelled
 // dialog returns true. The process's current directory is the same afterwards.
 bool SaveListToFile(const ResultsListModel& results, Prompts& prompts, QWidget* parent);

@@ -232,7 +232,7 @@ TEST(Report, TextThatWouldBreakAFormatReadsBackIntact)
 {
     // Addresses come from pages, and pages hold anything.
     const std::string nasty = "http://x/a,b\"c|d\\e<f>&g'h\ni\r\nj";
-    const CollectingSink::RowProbe notFound{404, {}, "404 Not Found", {}};
+    const CollectingSink::RowProbe notFound{404, false, "404 Not Found", {}};
     const std::string written = nasty + "\x01\xFF";
     const std::vector<CollectingSink::Row> rows{
         {"Links Detected:", RowKind::Heading, ProbeState::Pending, std::nullopt},

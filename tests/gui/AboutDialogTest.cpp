@@ -43,6 +43,20 @@ private slots:
         QCOMPARE(pictures, QList<QSize>{QSize(32, 32)});
     }
 
+    void EveryLineFitsInTheBox()
+    {
+        ui::AboutDialog about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull()) {
+                continue;
+            }
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+            QVERIFY2(about.rect().contains(label->geometry()), qPrintable(label->text()));
+        }
+    }
+
     void BothLabelsOpenTheLinkAddressAndTheBoxStaysOpen()
     {
         test::UrlRecorder browser;

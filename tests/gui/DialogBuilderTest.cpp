@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -40,6 +41,8 @@ const ExpectedControl kMainControls[] = {
     {1023, "QLabel", nullptr, {10, 87, 334, 8}, false},
     {1024, "QPushButton", "Download Now!", {347, 77, 65, 20}, true},
     {1025, "QTableView", nullptr, {7, 138, 410, 216}, true},
+    {1026, "QLabel", "", {7, 358, 334, 9}, false},
+    {1027, "QProgressBar", nullptr, {347, 358, 70, 9}, false},
 };
 
 const ExpectedControl kAboutControls[] = {
@@ -153,20 +156,27 @@ private slots:
         QCOMPARE(converted, pixels);
     }
 
-    void MainWindowHasFixedSizeAndNoMaximiseButton()
+    void MainWindowResizesFromItsTemplateSizeAndTheAboutBoxDoesNot()
     {
         QDialog dialog;
         ui::DialogBuilder().Build(res::MainDialogTemplate(), dialog);
         const ui::DialogBaseUnits units = ui::MeasureBaseUnits(dialog.font());
         QVERIFY(units.cx > 0 && units.cy > 0);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Quorvane"));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-        QCOMPARE(dialog.minimumSize(), ui::ToPixels({0, 0, 424, 361}, units).size());
+        const QSize templateSize = ui::ToPixels({0, 0, 424, 372}, units).size();
+        QCOMPARE(dialog.size(), templateSize.boundedTo(dialog.screen()->availableSize()));
+        QCOMPARE(dialog.minimumSize(), dialog.size());
+        QVERIFY(dialog.maximumWidth() > dialog.width() && dialog.maximumHeight() > dialog.height());
         const Qt::WindowFlags flags = dialog.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QCOMPARE(dialog.font().pointSize(), 8);
+
+        QDialog about;
+        ui::DialogBuilder().Build(res::AboutDialogTemplate(), about);
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QVERIFY(!about.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     }
 
     void TabOrderIsTemplateOrder()

@@ -24,10 +24,13 @@ void RecordingPrompts::ShowMessage(QWidget* /*parent*/, const QString& text)
     messages.append(text);
 }
 
-QString RecordingPrompts::AskSaveFileName(QWidget* /*parent*/)
+ui::SaveChoice RecordingPrompts::AskSaveFileName(QWidget* /*parent*/)
 {
     ++fileDialogs;
-    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    ui::SaveChoice choice;
+    choice.path = fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    choice.format = formats.isEmpty() ? ui::ListFormat::Text : formats.takeFirst();
+    return choice;
 }
 
 UrlRecorder::UrlRecorder()

@@ -15,14 +15,16 @@ class QWidget;
 namespace quorvane::test {
 
 // Answers the window's questions without showing anything: hands out the file names queued
-// by the test (empty means "cancelled") and records every message.
+// by the test (empty means "cancelled") with the formats queued beside them (text when none is),
+// and records every message.
 class RecordingPrompts final : public ui::Prompts
 {
 public:
     void ShowMessage(QWidget* parent, const QString& text) override;
-    QString AskSaveFileName(QWidget* parent) override;
+    ui::SaveChoice AskSaveFileName(QWidget* parent) override;
 
     QStringList fileNames;
+    QList<ui::ListFormat> formats;
     QStringList messages;
     int fileDialogs = 0;
 };

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -48,6 +49,7 @@ struct FakeCheck
     std::vector<std::string> rawAddresses;
     std::atomic<int> started{0};
     std::atomic<int> stopped{0};
+    std::atomic<int> jobs{0};
     std::vector<std::string> rows;
     bool busy = false;
 
@@ -63,9 +65,7 @@ struct FakeCheck
                 rawAddresses.push_back(address);
             }
             CheckOutcome outcome;
-            if (options.jobs != 1) {
-                return outcome;
-            }
+            jobs = options.jobs;
             if (busy) {
                 sink.BeginWaitCursor();
             }
@@ -213,6 +213,42 @@ void SetClipboard(const QByteArray& bytes)
     auto* mime = new QMimeData;
     mime->setData(QStringLiteral("text/plain"), bytes);
     QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+// The records of a CSV text, by RFC 4180: quoted fields may hold commas, quotes and line breaks.
+QList<QStringList> ParseCsv(const QByteArray& bytes)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QByteArray field;
+    bool quoted = false;
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (quoted) {
+            if (c == '"' && at + 1 < bytes.size() && bytes[at + 1] == '"') {
+                field += '"';
+                ++at;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            record.append(QString::fromUtf8(field));
+            field.clear();
+        } else if (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+            record.append(QString::fromUtf8(field));
+            field.clear();
+            records.append(record);
+            record.clear();
+            ++at;
+        } else {
+            field += c;
+        }
+    }
+    return records;
 }
 
 QByteArray ReadFile(const QString& path)
@@ -443,6 +479,22 @@ private slots:
         QCOMPARE(ClipboardBytes(), QByteArray("Links Detected:\t\nhttp://127.0.0.1:9/page.html\t\n"));
     }
 
+    void OpeningWithoutAProgramToOpenItSaysSo()
+    {
+        // The offscreen platform opens nothing, as a desktop without a browser would.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            QSKIP("needs a platform that cannot open addresses");
+        }
+        Window window;
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        window.Fill({kAddressRow});
+        window.results->selectRow(0);
+        window.Command("openSelectedUrl")->trigger();
+        QCOMPARE(window.prompts.messages,
+                 QStringList{QStringLiteral("No program could open %1. Is a web browser installed?")
+                                 .arg(QLatin1String(kAddressRow))});
+    }
+
     void RowBytesReachTheCheckAndTheBrowserUnchanged()
     {
         const std::string row = "http://127.0.0.1:9/caf\xe9.html";
@@ -510,6 +562,129 @@ private slots:
                  QByteArray("Links Detected:\t\nhttp://127.0.0.1:9/page.html\t\n"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
         QCOMPARE(QDir::currentPath(), before);
+    }
+
+    void SavesTheListAsCsvWithEachRowsState()
+    {
+        QTemporaryDir folder;
+        Window window;
+        ui::ResultsListModel& model = window.Model();
+        const auto check = model.BeginCheck();
+        model.AppendRow(check, std::string(kLinksHeading), RowKind::Heading);
+        model.AppendRow(check, "http://127.0.0.1:9/a,b", RowKind::Address);
+        model.AppendRow(check, "http://127.0.0.1:9/moved", RowKind::Address);
+        model.AppendRow(check, "http://127.0.0.1:9/waiting", RowKind::Address);
+        model.AppendRow(check, std::string(kSeparator), RowKind::Separator);
+        std::vector<ui::RowVerdict> verdicts;
+        verdicts.push_back({1, ProbeState::Broken, QStringLiteral("404"), 404, "404 Not Found", {}});
+        verdicts.push_back({2,
+                            ProbeState::Alive,
+                            QStringLiteral("200"),
+                            200,
+                            "200 OK: \"fine\"\nreally",
+                            "http://127.0.0.1:9/new"});
+        model.SetRowStates(check, std::move(verdicts));
+        model.FinishCheck(check);
+
+        window.prompts.fileNames = {folder.filePath(QStringLiteral("links"))};
+        window.prompts.formats = {ui::ListFormat::Csv};
+        window.Command("saveAllLinks")->trigger();
+        QVERIFY(window.prompts.messages.isEmpty());
+        const QByteArray bytes = ReadFile(folder.filePath(QStringLiteral("links.csv")));
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(ParseCsv(bytes),
+                 (QList<QStringList>{
+                     {"address", "kind", "state", "status", "reason", "final_address"},
+                     {"Links Detected:", "heading", "", "", "", ""},
+                     {"http://127.0.0.1:9/a,b", "address", "broken", "404", "404 Not Found", ""},
+                     {"http://127.0.0.1:9/moved",
+                      "address",
+                      "ok",
+                      "200",
+                      "200 OK: \"fine\"\nreally",
+                      "http://127.0.0.1:9/new"},
+                     {"http://127.0.0.1:9/waiting", "address", "pending", "", "", ""},
+                     {"", "separator", "", "", "", ""},
+                 }));
+
+        // Copy keeps the text it always put on the clipboard.
+        window.Command("copyAllLinks")->trigger();
+        QVERIFY(ClipboardBytes().startsWith("Links Detected:\t\nhttp://127.0.0.1:9/a,b\t\n"));
+    }
+
+    void OnlyHttpAndHttpsAddressesAreChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("ftp") << "ftp://x" << false;
+        QTest::newRow("file") << "file:///x" << false;
+        QTest::newRow("mailto") << "mailto:x" << false;
+        QTest::newRow("host and port") << "localhost:8080" << true;
+        QTest::newRow("https") << "https://127.0.0.1:9/" << true;
+        QTest::newRow("no scheme") << "server/docs/" << true;
+    }
+
+    void OnlyHttpAndHttpsAddressesAreChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, checked);
+        Window window;
+        window.Fill({std::string(kLinksHeading), kAddressRow});
+        window.url->setText(typed);
+        QTest::mouseClick(window.checkSiteLinks, Qt::LeftButton);
+        if (checked) {
+            QTRY_COMPARE(window.fake.Addresses(), QStringList{typed});
+            QVERIFY(window.prompts.messages.isEmpty());
+            window.dialog->StopChecks();
+            return;
+        }
+        QCOMPARE(window.prompts.messages, QStringList{"Only http and https addresses can be checked."});
+        QVERIFY(!window.dialog->IsCheckRunning());
+        QTest::qWait(20);
+        QVERIFY(window.fake.Addresses().isEmpty());
+        QCOMPARE(window.Rows(), (QStringList{"Links Detected:", kAddressRow}));
+    }
+
+    void ChecksWithTheCommandLinesDefaultsAndAnAddressGivenAtStart()
+    {
+        Window window;
+        window.dialog->CheckAddress(QStringLiteral("http://127.0.0.1:9/start.html"));
+        QCOMPARE(window.url->text(), QStringLiteral("http://127.0.0.1:9/start.html"));
+        QTRY_COMPARE(window.fake.Addresses(), QStringList{"http://127.0.0.1:9/start.html"});
+        QCOMPARE(window.fake.jobs.load(), 16);
+        window.dialog->StopChecks();
+    }
+
+    void ResizingGivesTheListTheExtraRoom()
+    {
+        Window window;
+        window.dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.dialog));
+        auto* progress = window.dialog->findChild<QLabel*>(QStringLiteral("progressText"));
+        const QRect list = window.results->geometry();
+        const QRect field = window.url->geometry();
+        const QRect button = window.checkSiteLinks->geometry();
+        const QRect line = progress->geometry();
+        const int column = window.results->columnWidth(0);
+
+        window.dialog->resize(window.dialog->size() + QSize(200, 150));
+        QTRY_COMPARE(window.results->size(), list.size() + QSize(200, 150));
+        QCOMPARE(window.results->pos(), list.topLeft());
+        QCOMPARE(window.url->geometry(), field);
+        QCOMPARE(window.checkSiteLinks->geometry(), button);
+        QCOMPARE(progress->geometry(), line.translated(0, 150).adjusted(0, 0, 200, 0));
+        QCOMPARE(window.results->columnWidth(0), column + 200);
+        // Never below the template's size.
+        window.dialog->resize(100, 100);
+        QCOMPARE(window.results->size(), list.size());
+
+        // Maximised, the list has the extra room of the screen.
+        window.dialog->showMaximized();
+        QTRY_VERIFY(window.dialog->isMaximized());
+        QTRY_VERIFY(window.dialog->width() > window.dialog->minimumWidth());
+        QCOMPARE(window.results->size(),
+                 list.size() + (window.dialog->size() - window.dialog->minimumSize()));
+        QCOMPARE(window.url->geometry(), field);
     }
 
     void CancelledSaveWritesNothing()
@@ -581,6 +756,7 @@ private slots:
         }
         QCOMPARE(items,
                  (QStringList{"checkSelectedUrl: Check Selected URL...",
+                              "checkBrokenAgain: Check Broken Links Again",
                               "-",
                               "openSelectedUrl: Open Selected URL...",
                               "-",
@@ -588,6 +764,8 @@ private slots:
                               "copyAllLinks: Copy All Links...",
                               "-",
                               "saveAllLinks: Save All Links to File...",
+                              "-",
+                              "showBrokenOnly: Show Broken Only",
                               "-",
                               "close: Close"}));
         menu->hide();

@@ -5,6 +5,8 @@
 
 #include "ui/Pictures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTest>
 
@@ -55,6 +57,45 @@ private slots:
         QVERIFY(sizes.contains(QSize(16, 16)));
     }
 
+    void PicturesStaySharpAtAScaleFactorOfTwo()
+    {
+        // Each row picture comes at twice the size, marked so that it takes the same room, and is
+        // the plain one with each pixel made a 2 x 2 block.
+        const auto plain = ui::LoadListImages(1.0);
+        const auto doubled = ui::LoadListImages(2.0);
+        for (std::size_t index = 0; index < plain.size(); ++index) {
+            QCOMPARE(doubled[index].devicePixelRatio(), 2.0);
+            QCOMPARE(doubled[index].size(), QSize(32, 30));
+            QCOMPARE(doubled[index].deviceIndependentSize().toSize(), plain[index].size());
+            const QImage small = plain[index].toImage();
+            const QImage large = doubled[index].toImage();
+            for (int y = 0; y < large.height(); ++y) {
+                for (int x = 0; x < large.width(); ++x) {
+                    QCOMPARE(large.pixel(x, y), small.pixel(x / 2, y / 2));
+                }
+            }
+        }
+        const QPixmap banner = ui::LoadBanner(2.0);
+        QCOMPARE(banner.size(), QSize(1224, 214));
+        QCOMPARE(banner.deviceIndependentSize().toSize(), QSize(612, 107));
+        const QIcon icon = ui::LoadAppIcon();
+        QCOMPARE(icon.pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
+        QCOMPARE(icon.pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+        QCOMPARE(icon.pixmap(QSize(32, 32), 1.0).size(), QSize(32, 32));
+        QCOMPARE(icon.pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
+    }
+
+    void DesktopEntryPassesTheAddressItIsOpenedWith()
+    {
+        const QDir res(QStringLiteral(QUORVANE_SOURCE_DIR "/res"));
+        const QStringList entries = res.entryList({QStringLiteral("*.desktop")}, QDir::Files);
+        QCOMPARE(entries.size(), 1);
+        QFile entry(res.filePath(entries.constFirst()));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+        QVERIFY(lines.contains(QStringLiteral("Exec=quorvane %u")));
+    }
+
     void HandCursorPointsWithItsFingertip()
     {
         const QCursor hand = ui::LoadHandCursor();
@@ -74,9 +115,10 @@ private slots:
             commands.append(item.command);
             texts.append(QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
         }
-        QCOMPARE(commands, (QList<int>{32771, 0, 32775, 0, 32772, 32773, 0, 32774, 0, 2}));
+        QCOMPARE(commands, (QList<int>{32771, 32776, 0, 32775, 0, 32772, 32773, 0, 32774, 0, 32777, 0, 2}));
         QCOMPARE(texts,
                  (QStringList{"Check Selected URL...",
+                              "Check Broken Links Again",
                               "",
                               "Open Selected URL...",
                               "",
@@ -84,6 +126,8 @@ private slots:
                               "Copy All Links...",
                               "",
                               "Save All Links to File...",
+                              "",
+                              "Show Broken Only",
                               "",
                               "Close"}));
         QCOMPARE(res::LoadString(res::kAboutCommandTextId), std::string_view("&About Quorvane..."));

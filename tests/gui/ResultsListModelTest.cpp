@@ -7,9 +7,11 @@
 #include "ui/Pictures.h"
 #include "ui/ResultsListSink.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
 #include <thread>
 
 using namespace quorvane;
@@ -137,6 +139,61 @@ private slots:
                            "be asked)"));
         QCOMPARE(busy.size(), 2);
         QVERIFY(!model.IsBusy());
+    }
+
+    void SinkAppliesWritesInBatches()
+    {
+        // A check far quicker than the window: 5,000 rows and their marks reach the list in a few
+        // slices, not one signal each, and the counts follow.
+        ui::ResultsListModel model;
+        QSignalSpy inserted(&model, &ui::ResultsListModel::rowsInserted);
+        QSignalSpy changed(&model, &ui::ResultsListModel::dataChanged);
+        const auto check = model.BeginCheck();
+        std::thread quick([&model, check] {
+            ui::ResultsListSink sink(model, check);
+            for (int row = 0; row < 5000; ++row) {
+                sink.AppendRow("http://127.0.0.1:9/" + std::to_string(row), RowKind::Address);
+            }
+            ProbeResult missing;
+            missing.status = 404;
+            for (std::size_t row = 0; row < 5000; row += 2) {
+                sink.SetRowState(row, ProbeState::Broken, missing);
+            }
+            sink.Finish();
+        });
+        quick.join();
+        QTRY_VERIFY(!model.IsChecking());
+        QCOMPARE(model.rowCount(), 5000);
+        QVERIFY2(inserted.size() <= 3, qPrintable(QString::number(inserted.size())));
+        QVERIFY2(changed.size() <= 2, qPrintable(QString::number(changed.size())));
+        QCOMPARE(model.Counts().addresses, std::size_t{5000});
+        QCOMPARE(model.Counts().checked, std::size_t{2500});
+        QCOMPARE(model.Counts().broken, std::size_t{2500});
+        QVERIFY(model.IsPending(1));
+        QVERIFY(!model.IsPending(0));
+
+        // A steady trickle of writes is applied at most about ten times a second.
+        ui::ResultsListModel trickled;
+        QSignalSpy trickledRows(&trickled, &ui::ResultsListModel::rowsInserted);
+        const auto second = trickled.BeginCheck();
+        QElapsedTimer took;
+        took.start();
+        std::thread slow([&trickled, second] {
+            ui::ResultsListSink sink(trickled, second);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+            for (int row = 0; std::chrono::steady_clock::now() < end; ++row) {
+                sink.AppendRow("http://127.0.0.1:9/" + std::to_string(row), RowKind::Address);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            sink.Finish();
+        });
+        QTRY_VERIFY(!trickled.IsChecking());
+        slow.join();
+        const qint64 most = took.elapsed() / 100 + 2;
+        QVERIFY2(
+            trickledRows.size() <= most,
+            qPrintable(QStringLiteral("%1 batches in %2 ms").arg(trickledRows.size()).arg(took.elapsed())));
+        QVERIFY(trickled.rowCount() > trickledRows.size());
     }
 
     void SinkOfASupersededCheckIsIgnored()
