@@ -1,5 +1,6 @@
 #include "check/RunCheck.h"
 
+#include "check/CountText.h"
 #include "check/FragmentCheck.h"
 #include "check/LocalProbe.h"
 #include "check/MarkerTexts.h"
@@ -290,6 +291,7 @@ void RunCheckSteps(const std::string& typedAddress,
     collector.SetUrl(outcome.address);
     collector.stopToken = stop;
     collector.readsLocalFiles = options.readsLocalFiles;
+    collector.maxAddresses = options.maxAddresses;
     collector.localRoot = options.localRoot;
     if (options.givenPage) {
         collector.UsePage(*options.givenPage);
@@ -330,6 +332,9 @@ void RunCheckSteps(const std::string& typedAddress,
             writer.Append(kSeparator, RowKind::Separator);
         }
         writer.AppendBlock(kImagesHeading, images);
+    }
+    if (collector.addressesLeftOut) {
+        writer.Append(MoreAddressesNotice(options.maxAddresses), RowKind::Notice);
     }
 
     // The rows hold what the probes need; the page and its lists would only take room while they run.

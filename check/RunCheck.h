@@ -3,6 +3,7 @@
 #include "check/AddressFilter.h"
 #include "http/ProbeEngine.h"
 #include "net/RequestOptions.h"
+#include "reader/PageValues.h"
 
 #include <cstddef>
 #include <optional>
@@ -24,6 +25,8 @@ struct CheckOptions
     ProbePolicy probing;
     // The address rows to request; the others are marked Excluded.
     AddressFilter filter;
+    // The most distinct addresses listed from the page; a notice row ends a list cut there.
+    std::size_t maxAddresses = kMaxListedAddresses;
     // A local site's check: file: addresses, the page's included, are read and judged on disk.
     bool readsLocalFiles = false;
     // The file: address of the local site's folder, ending in "/", where links that begin with "/"

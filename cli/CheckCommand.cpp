@@ -36,6 +36,7 @@ struct CheckArguments
     std::vector<std::string> exclude;
     std::string base;
     std::string siteRoot;
+    std::size_t maxLinks = kMaxListedAddresses;
     CrawlArguments crawl;
 };
 
@@ -107,6 +108,7 @@ int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
         options.givenPage = std::move(text);
     }
     options.jobs = arguments.jobs;
+    options.maxAddresses = arguments.maxLinks;
     options.checkFragments = arguments.checkFragments;
     options.request = RequestOptionsFor(arguments.timeoutSeconds);
     ApplyRequestArguments(arguments.request, options.request, options.probing, context.err);
@@ -166,6 +168,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
             "--exclude", arguments->exclude, "Do not request addresses that this RE2 pattern matches")
         ->allow_extra_args(false)
         ->check(PatternError);
+    AddMaxLinksOption(*check, arguments->maxLinks);
     check->add_flag("--check-fragments",
                     arguments->checkFragments,
                     "Mark an address as broken when its #fragment names no element of its HTML page");

@@ -56,15 +56,6 @@ StateTally TallyStates(std::span<const CollectingSink::Row> rows)
     return tally;
 }
 
-std::string WithThousands(std::size_t count)
-{
-    std::string digits = std::to_string(count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, 1, ',');
-    }
-    return digits;
-}
-
 std::string Painted(std::string_view text, ProbeState state, bool colour)
 {
     const std::string_view code = ColourOf(state);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/CountText.h"
 #include "check/Row.h"
 #include "cli/CollectingSink.h"
 
@@ -22,9 +23,6 @@ struct StateTally
 
 // Counts the address rows by state.
 [[nodiscard]] StateTally TallyStates(std::span<const CollectingSink::Row> rows);
-
-// A count with a comma between thousands: "1,100".
-[[nodiscard]] std::string WithThousands(std::size_t count);
 
 // The line that ends a check on a terminal:
 // "1,100 addresses: 1,000 ok, 90 broken, 10 blocked, 0 excluded in 0.4 s".

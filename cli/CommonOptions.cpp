@@ -41,6 +41,16 @@ void AddTimeoutOption(CLI::App& command, double& seconds)
         ->check(PositiveSeconds());
 }
 
+void AddMaxLinksOption(CLI::App& command, std::size_t& maxLinks)
+{
+    command
+        .add_option(
+            "--max-links",
+            maxLinks,
+            "List at most N distinct addresses of the page, links and images together (default 1,000,000)")
+        ->check(WholeNumber(1, 100'000'000));
+}
+
 void AddPageAddressArgument(CLI::App& command, std::string& address, const std::string& description)
 {
     command.add_option("ADDRESS", address, description)->required()->check([](const std::string& value) {

@@ -3,6 +3,7 @@
 #include "http/ProbeEngine.h"
 #include "net/RequestOptions.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ namespace quorvane::cli {
 
 // --format text|json
 void AddFormatOption(CLI::App& command, std::string& format);
+// --max-links N: the most distinct addresses listed from one page
+void AddMaxLinksOption(CLI::App& command, std::size_t& maxLinks);
 // --timeout SECONDS (positive; fractions allowed)
 void AddTimeoutOption(CLI::App& command, double& seconds);
 // ADDRESS, the page to read: required, and a usage error when it is blank.

@@ -1,3 +1,4 @@
+#include "check/CountText.h"
 #include "check/ProbeSummary.h"
 #include "cli/Cli.h"
 #include "cli/CommandContext.h"
@@ -22,6 +23,7 @@ struct LinksArguments
 {
     std::string format = "text";
     std::string address;
+    std::size_t maxLinks = kMaxListedAddresses;
 };
 
 void PrintBlock(std::ostream& out, const char* heading, const LinkList& list)
@@ -44,6 +46,7 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
     collector.stopToken = context.stop;
     collector.readsLocalFiles = page.local;
     collector.localRoot = page.localRoot;
+    collector.maxAddresses = arguments.maxLinks;
     LinkList links;
     LinkList images;
     collector.Parse(links, images);
@@ -68,6 +71,9 @@ int RunLinks(const LinksArguments& arguments, CommandContext& context)
         PrintBlock(context.out, "Images Detected:", images);
     }
     context.out.flush();
+    if (collector.addressesLeftOut) {
+        context.err << "quorvane-cli: " << MoreAddressesNotice(arguments.maxLinks) << '\n';
+    }
     if (!fetched) {
         context.err << "quorvane-cli: cannot fetch " << PercentEncodeControls(address) << ": "
                     << EscapeControls(error) << '\n';
@@ -84,6 +90,7 @@ void AddLinksCommand(CLI::App& app, CommandContext& context)
     CLI::App* links =
         app.add_subcommand("links", "List the links and images of a page as absolute addresses");
     AddFormatOption(*links, arguments->format);
+    AddMaxLinksOption(*links, arguments->maxLinks);
     AddPageAddressArgument(*links,
                            arguments->address,
                            "The page: an http or https address (http:// is added when it has no scheme), a "

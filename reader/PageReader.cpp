@@ -134,13 +134,14 @@ void PageReader::StripScripts()
 void PageReader::ExtractLinks(LinkList& links, LinkList& images)
 {
     ResetCursor();
-    CollectPageValues(pageText,
-                      contentType,
-                      finalAddress.empty() ? address : finalAddress,
-                      links,
-                      images,
-                      localRoot,
-                      stopToken);
+    addressesLeftOut = !CollectPageValues(pageText,
+                                          contentType,
+                                          finalAddress.empty() ? address : finalAddress,
+                                          links,
+                                          images,
+                                          localRoot,
+                                          stopToken,
+                                          maxAddresses);
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RequestOptions.h"
+#include "reader/PageValues.h"
 
 #include <chrono>
 #include <cstddef>
@@ -84,6 +85,10 @@ public:
     // How the page is requested: time limits, proxy, agent, cookies. Its deadline and minimum rate
     // are the page's own (kPageDeadline, kPageMinimumRate).
     RequestOptions request;
+    // The most distinct addresses ExtractLinks lists, links and images together.
+    std::size_t maxAddresses = kMaxListedAddresses;
+    // The last ExtractLinks left out addresses past that limit.
+    bool addressesLeftOut = false;
     // A file: address is read from disk (a folder as its index.html) instead of being refused.
     bool readsLocalFiles = false;
     // The file: address of a local site's folder, ending in "/": a local page's links that begin

@@ -170,10 +170,12 @@ public:
                   const std::string& siteFolder,
                   std::stop_token stop,
                   const std::string* base,
+                  std::size_t maxAddresses,
                   std::size_t pageSize)
         : m_resolver(pageAddress, siteFolder)
         , m_stop(std::move(stop))
         , m_baseGiven(base != nullptr)
+        , m_maxAddresses(maxAddresses)
         , m_recent(pageSize)
     {
         if (base != nullptr) {
@@ -205,10 +207,18 @@ public:
                 continue;
             }
             if (const std::optional<std::string> address = m_resolver.Resolve(std::string(value))) {
-                (kind == ValueKind::Link ? m_links : m_images).AddIfAbsent(*address);
+                LinkList& list = kind == ValueKind::Link ? m_links : m_images;
+                if (m_links.Size() + m_images.Size() < m_maxAddresses) {
+                    list.AddIfAbsent(*address);
+                } else if (list.IndexOf(*address) < 0) {
+                    m_more = true;
+                }
             }
         }
     }
+
+    // Whether the page has more addresses than were listed.
+    [[nodiscard]] bool HasMore() const { return m_more; }
 
     // The page's base, when it came after values: the values before it must resolve against it
     // too, so the page is to be read again with it given.
@@ -237,7 +247,9 @@ private:
     LinkResolver m_resolver;
     std::stop_token m_stop;
     const bool m_baseGiven;
+    const std::size_t m_maxAddresses;
     bool m_anyValue = false;
+    bool m_more = false;
     std::optional<std::string> m_lateBase;
     RecentValues m_recent;
     LinkList m_links;
@@ -406,18 +418,25 @@ private:
 
 namespace {
 
-// Reads the page once, with `base` as its base from the start when given; the page's own base
-// when it came after values, and the page is to be read again with it.
-std::optional<std::string> ReadValues(std::string_view page,
-                                      std::string_view contentType,
-                                      const std::string& pageAddress,
-                                      const std::string& siteFolder,
-                                      const std::stop_token& stop,
-                                      const std::string* base,
-                                      LinkList& links,
-                                      LinkList& images)
+// Reads the page once, with `base` as its base from the start when given.
+struct Reading
 {
-    ValueResolver resolver(pageAddress, siteFolder, stop, base, page.size());
+    // The page's own base when it came after values, and the page is to be read again with it.
+    std::optional<std::string> lateBase;
+    bool more = false;
+};
+
+Reading ReadValues(std::string_view page,
+                   std::string_view contentType,
+                   const std::string& pageAddress,
+                   const std::string& siteFolder,
+                   const std::stop_token& stop,
+                   const std::string* base,
+                   std::size_t maxAddresses,
+                   LinkList& links,
+                   LinkList& images)
+{
+    ValueResolver resolver(pageAddress, siteFolder, stop, base, maxAddresses, page.size());
     std::optional<ResolverThread> thread;
     if (page.size() >= kOwnThreadFrom) {
         thread.emplace(resolver);
@@ -429,27 +448,38 @@ std::optional<std::string> ReadValues(std::string_view page,
         thread->Finish();
     }
     if (resolver.LateBase()) {
-        return resolver.LateBase();
+        return {resolver.LateBase(), false};
     }
     resolver.MoveTo(links, images);
-    return std::nullopt;
+    return {std::nullopt, resolver.HasMore()};
 }
 
 } // namespace
 
-void CollectPageValues(std::string_view page,
+bool CollectPageValues(std::string_view page,
                        std::string_view contentType,
                        const std::string& pageAddress,
                        LinkList& links,
                        LinkList& images,
                        const std::string& siteFolder,
-                       const std::stop_token& stop)
+                       const std::stop_token& stop,
+                       std::size_t maxAddresses)
 {
+    Reading reading =
+        ReadValues(page, contentType, pageAddress, siteFolder, stop, nullptr, maxAddresses, links, images);
     // A base after values is rare: the page is read again rather than every value kept for it.
-    if (const std::optional<std::string> base =
-            ReadValues(page, contentType, pageAddress, siteFolder, stop, nullptr, links, images)) {
-        (void)ReadValues(page, contentType, pageAddress, siteFolder, stop, &*base, links, images);
+    if (reading.lateBase) {
+        reading = ReadValues(page,
+                             contentType,
+                             pageAddress,
+                             siteFolder,
+                             stop,
+                             &*reading.lateBase,
+                             maxAddresses,
+                             links,
+                             images);
     }
+    return !reading.more;
 }
 
 } // namespace quorvane

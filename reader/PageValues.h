@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -16,13 +17,19 @@ class LinkList;
 // Values resolve against the first <base href>, else `pageAddress`; only http and https
 // addresses are listed, and file: addresses on a page of a local site, where values that begin
 // with "/" lead into `siteFolder` when it is given (see LinkResolver). A stop request ends the work
-// within a fraction of a second and leaves the lists partial.
-void CollectPageValues(std::string_view page,
+// within a fraction of a second and leaves the lists partial. At most `maxAddresses` distinct
+// addresses are listed, links and images together; false when the page has more.
+// The most distinct addresses one page lists, unless told otherwise: one answer of one server
+// must not be able to take all the memory there is.
+inline constexpr std::size_t kMaxListedAddresses = 1'000'000;
+
+bool CollectPageValues(std::string_view page,
                        std::string_view contentType,
                        const std::string& pageAddress,
                        LinkList& links,
                        LinkList& images,
                        const std::string& siteFolder = {},
-                       const std::stop_token& stop = {});
+                       const std::stop_token& stop = {},
+                       std::size_t maxAddresses = kMaxListedAddresses);
 
 } // namespace quorvane

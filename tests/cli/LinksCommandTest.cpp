@@ -85,6 +85,24 @@ TEST(LinksCommand, UnfetchedPageExitsWithThreeAndTellsWhy)
                   ": A connection with the server could not be established\n");
 }
 
+TEST(LinksCommand, MaxLinksListsThatManyAndSaysThePageHasMore)
+{
+    LoopbackServer server;
+    server.Route("/many.html", Reply::Html(200, "<a href=a>a</a><img src=b><a href=c>c</a><a href=a>a</a>"));
+    for (const std::string format : {"text", "json"}) {
+        SCOPED_TRACE(format);
+        const CliRun run =
+            test::RunInProcess({"links", "--max-links", "2", "--format", format, server.Url("/many.html")});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find(server.Url("/a")), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(server.Url("/b")), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(server.Url("/c")), std::string::npos) << run.out;
+        EXPECT_EQ(run.err,
+                  "quorvane-cli: The page has more than 2 addresses; only the first 2 are listed.\n");
+    }
+    EXPECT_EQ(test::RunInProcess({"links", server.Url("/many.html")}).err, "");
+}
+
 TEST(LinksCommand, StopPrintsNothing)
 {
     LoopbackServer server;

@@ -157,6 +157,31 @@ TEST_F(CheckJobTest, LocalSiteIsReadAndJudgedOnDiskBesideItsWebLinks)
     EXPECT_FALSE(RunCheck(FileAddressOf(start), sink, {}, {}).fetched);
 }
 
+TEST_F(CheckJobTest, APageWithMoreAddressesThanTheLimitIsCheckedUpToItAndSaysSo)
+{
+    m_server.Route("/many.html",
+                   Reply::Html(200,
+                               "<a href=ok.html>1</a><a href=ok.html#again>1</a><img src=logo.gif>"
+                               "<a href=missing.html>2</a><a href=moved>3</a><img src=other.gif>"));
+    RecordingSink sink;
+    CheckOptions options;
+    options.jobs = 4;
+    options.maxAddresses = 3;
+    const CheckOutcome outcome = RunCheck(Url("/many.html"), sink, options, {});
+    const std::vector<ExpectedRow> rows = {
+        {std::string(kLinksHeading), ListImage::Heading},
+        {Url("/ok.html"), ListImage::Address},
+        {Url("/ok.html#again"), ListImage::Address},
+        {std::string(kSeparator), ListImage::None},
+        {std::string(kImagesHeading), ListImage::Heading},
+        {Url("/logo.gif"), ListImage::Address},
+        {"The page has more than 3 addresses; only the first 3 are listed.", ListImage::Heading},
+    };
+    EXPECT_EQ(RowsOf(sink), rows);
+    EXPECT_EQ(sink.Rows().back().kind, RowKind::Notice);
+    EXPECT_EQ(m_server.Hits("/missing.html") + m_server.Hits("/other.gif"), 0);
+}
+
 TEST_F(CheckJobTest, ListIsEmptiedOnceRightBeforeTheFirstRowAfterTheWait)
 {
     RecordingSink sink;

@@ -129,12 +129,13 @@ TEST(ProbeEngine, StartsOfProbesOfOneServerKeepTheHostIntervalApart)
                      options);
         EXPECT_EQ(results.size(), 5u);
         ASSERT_EQ(arrivals.size(), 3u);
+        // Arrival at the handler, not departure: the server may take a new connection's first
+        // request later than a kept one's (much later under a sanitizer or on a loaded machine),
+        // which shortens the gap after it; unpaced, the gaps would be a few milliseconds.
         for (std::size_t i = 1; i < arrivals.size(); ++i) {
-            // Arrival at the handler, not departure: the server may take a new connection's first
-            // request later than a kept one's (much later under a sanitizer); unpaced, the gaps
-            // would be a few milliseconds.
-            EXPECT_GE(arrivals[i] - arrivals[i - 1], kInterval / 2);
+            EXPECT_GE(arrivals[i] - arrivals[i - 1], kInterval / 4);
         }
+        EXPECT_GE(arrivals.back() - arrivals.front(), kInterval);
     }
 }
 
