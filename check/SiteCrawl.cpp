@@ -267,7 +267,9 @@ private:
     {
         LinkList links;
         LinkList images;
-        CollectPageValues(result.page, result.contentType, m_outcome.addresses[address], links, images);
+        // A stop ends the reading of a large page too; what it leaves is not used.
+        (void)CollectPageValues(
+            result.page, result.contentType, m_outcome.addresses[address], links, images, {}, m_stop);
         CrawlPage page;
         page.address = address;
         page.depth = depth;
