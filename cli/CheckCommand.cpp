@@ -4,6 +4,7 @@
 #include "cli/CollectingSink.h"
 #include "cli/CommandContext.h"
 #include "cli/CommonOptions.h"
+#include "cli/CrawlCommand.h"
 #include "cli/OptionChecks.h"
 #include "cli/PageArgument.h"
 #include "cli/Report.h"
@@ -36,6 +37,7 @@ struct CheckArguments
     std::string base;
     std::string siteRoot;
     std::size_t maxLinks = kMaxListedAddresses;
+    CrawlArguments crawl;
 };
 
 // Reads the page that "check -" takes from standard input; false when it is larger than a local
@@ -90,6 +92,9 @@ std::string PatternError(const std::string& pattern)
 int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
 {
     const PageArgument page = PageToCheck(arguments);
+    if (arguments.crawl.recurse && (page.local || arguments.address == "-")) {
+        throw CLI::ValidationError("--recurse crawls a site over http or https, not a local page");
+    }
     CheckOptions options;
     options.readsLocalFiles = page.local;
     options.localRoot = page.localRoot;
@@ -112,6 +117,10 @@ int RunCheckCommand(const CheckArguments& arguments, CommandContext& context)
     }
     for (const std::string& pattern : arguments.exclude) {
         (void)options.filter.Exclude(pattern);
+    }
+    if (arguments.crawl.recurse) {
+        return RunCrawlCommand(
+            arguments.crawl, page.address, options, arguments.report, arguments.quiet, context);
     }
     const bool watched = context.errIsTerminal && !arguments.quiet;
     CollectingSink sink(watched ? &context.err : nullptr);
@@ -177,6 +186,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& context)
                      "For a local page: the site's folder, where links that begin with '/' lead "
                      "(default: the page's folder)")
         ->check(CLI::ExistingDirectory);
+    AddCrawlOptions(*check, arguments->crawl);
     AddPageAddressArgument(*check,
                            arguments->address,
                            "The page to check: an http or https address, a file: address or a path to a "

@@ -132,7 +132,9 @@ std::string ManPage(const CLI::App& app, const std::vector<CommandDoc>& commands
         << ".SH DESCRIPTION\n"
         << Roff(app.get_description()) << "\n"
         << ".B check\nfetches a page, lists its links and images as absolute addresses, requests each of "
-           "them and reports which are broken, in a format a person or a CI system reads.\n"
+           "them and reports which are broken, in a format a person or a CI system reads. With "
+           "\\-\\-recurse it crawls the site from that page, reading each page in scope once and "
+           "requesting each address found once.\n"
         << ".SH COMMANDS\n";
     for (const CommandDoc& command : commands) {
         man << ".SS " << Roff(command.name) << "\n" << Roff(command.description) << ".\n";

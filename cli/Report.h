@@ -37,6 +37,11 @@ void WriteCsvReport(std::ostream& out, const CheckReport& report);
 void WriteMarkdownReport(std::ostream& out, const CheckReport& report);
 void WriteJunitReport(std::ostream& out, const CheckReport& report);
 
+// Text fit for an XML attribute value or element content, as the JUnit report writes it.
+[[nodiscard]] std::string XmlText(std::string_view text);
+// A Markdown table cell (a blank, the escaped text, " |"), as the Markdown report writes it.
+void WriteMarkdownCell(std::ostream& out, std::string_view text);
+
 // The names --format takes, "text" first.
 [[nodiscard]] std::vector<std::string> ReportFormatNames();
 // The writer of a format name; null for an unknown one.

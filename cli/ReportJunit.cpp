@@ -67,6 +67,11 @@ std::string Escaped(std::string_view text)
 
 } // namespace
 
+std::string XmlText(std::string_view text)
+{
+    return Escaped(text);
+}
+
 // One test suite for the page with a test case per address: a broken address is a failed test,
 // a blocked or excluded one a skipped test, so that CI shows broken links as failed tests.
 void WriteJunitReport(std::ostream& out, const CheckReport& report)

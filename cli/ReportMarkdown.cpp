@@ -32,6 +32,11 @@ void WriteCell(std::ostream& out, std::string_view text)
 
 } // namespace
 
+void WriteMarkdownCell(std::ostream& out, std::string_view text)
+{
+    WriteCell(out, text);
+}
+
 // One table with a row per address.
 void WriteMarkdownReport(std::ostream& out, const CheckReport& report)
 {

@@ -128,7 +128,7 @@ class Scheduler
 {
 public:
     Scheduler(const ProbeOptions& options,
-              const std::vector<std::string>& addresses,
+              const ProbeSource& addresses,
               const ProbeEngine::ResultHandler& onResult)
         : m_options(options)
         , m_addresses(addresses)
@@ -185,7 +185,7 @@ private:
 
     [[nodiscard]] bool IsDone() const
     {
-        return m_active.empty() && m_retries.empty() && m_next == m_addresses.size() && m_waitingCount == 0;
+        return m_active.empty() && m_retries.empty() && m_next == m_addresses.Count() && m_waitingCount == 0;
     }
 
     // A waiting retry holds its slot, so that one job probes strictly in order.
@@ -230,7 +230,7 @@ private:
                 ++held;
             }
         }
-        while (HasSlot() && m_next < m_addresses.size()) {
+        while (HasSlot() && m_next < m_addresses.Count()) {
             // The per-server limit is kept here rather than by libcurl, whose queue of transfers
             // waiting for a connection can sit idle for a second before it moves on.
             HostState* host = HostOf(m_next);
@@ -334,7 +334,8 @@ private:
         if (!probe.isPage) {
             const unsigned status = transfer.StatusCode();
             probe.isPage = status >= 200 && status < 300 &&
-                           IsHtmlType(transfer.HeaderValue("Content-Type").value_or(std::string()));
+                           (m_options.keepsAnyType ||
+                            IsHtmlType(transfer.HeaderValue("Content-Type").value_or(std::string())));
         }
         if (!transfer.HasBody()) {
             return;
@@ -364,7 +365,7 @@ private:
         return transfer.Failed() || transfer.Finished() || !transfer.CheckLiveness();
     }
 
-    HostState* HostOf(std::size_t index) { return &m_hosts[HostKey(m_addresses[index])]; }
+    HostState* HostOf(std::size_t index) { return &m_hosts[HostKey(m_addresses.At(index))]; }
 
     void Start(std::size_t index, int repeats)
     {
@@ -381,7 +382,7 @@ private:
             // until then the server takes nothing more.
             probe.host->nextStart = Clock::time_point::max();
         }
-        if (probe.transfer->Begin(m_multi.get(), m_addresses[index], probe.keepsPage)) {
+        if (probe.transfer->Begin(m_multi.get(), m_addresses.At(index), probe.keepsPage)) {
             m_active.push_back(std::move(probe));
         } else {
             Conclude(probe);
@@ -430,14 +431,14 @@ private:
     {
         ProbeResult failed;
         failed.error = FailureMessage(CURLE_OUT_OF_MEMORY, nullptr);
-        for (std::size_t index = 0; index < m_addresses.size(); ++index) {
+        for (std::size_t index = 0; index < m_addresses.Count(); ++index) {
             ProbeResult each = failed; // each handler call may take from its own
             m_onResult(index, each);
         }
     }
 
     const ProbeOptions& m_options;
-    const std::vector<std::string>& m_addresses;
+    const ProbeSource& m_addresses;
     const ProbeEngine::ResultHandler& m_onResult;
     const std::size_t m_jobs;
     const int m_hostLimit;
@@ -450,6 +451,7 @@ private:
 
     std::vector<PendingRetry> m_retries;
     std::size_t m_next = 0;
+    // Keyed by views into the addresses, which stay where they are while the run lasts.
     std::unordered_map<std::string_view, HostState> m_hosts;
     // Servers with addresses held back, in the order they were first held.
     std::vector<HostState*> m_heldHosts;
@@ -467,6 +469,24 @@ ProbeEngine::ProbeEngine(ProbeOptions options)
 {}
 
 void ProbeEngine::Run(const std::vector<std::string>& addresses, const ResultHandler& onResult) const
+{
+    // A fixed list never grows, so its entries stay where they are.
+    class FixedSource final : public ProbeSource
+    {
+    public:
+        explicit FixedSource(const std::vector<std::string>& addresses)
+            : m_addresses(addresses)
+        {}
+        [[nodiscard]] std::size_t Count() const override { return m_addresses.size(); }
+        [[nodiscard]] const std::string& At(std::size_t index) const override { return m_addresses[index]; }
+
+    private:
+        const std::vector<std::string>& m_addresses;
+    };
+    Run(FixedSource(addresses), onResult);
+}
+
+void ProbeEngine::Run(const ProbeSource& addresses, const ResultHandler& onResult) const
 {
     Scheduler(m_options, addresses, onResult).Run();
 }

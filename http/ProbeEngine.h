@@ -53,6 +53,9 @@ struct ProbeOptions
     std::function<bool(std::size_t index)> keepsPage;
     // A kept page is cut after this many bytes.
     std::size_t pageLimit = kMaxKeptPage;
+    // A probe asked to keep its page keeps any 2xx answer's body, whatever its media type (for
+    // files such as robots.txt).
+    bool keepsAnyType = false;
 };
 
 // The outcome of one probe, with what a user needs to see why.
@@ -83,6 +86,16 @@ struct ProbeResult
     std::string pageError;
 };
 
+// The addresses of a run that may grow while it runs: its result handler may add addresses, which
+// the run then probes too. A listed address keeps its index and its bytes until the run ends.
+class ProbeSource
+{
+public:
+    virtual ~ProbeSource() = default;
+    [[nodiscard]] virtual std::size_t Count() const = 0;
+    [[nodiscard]] virtual const std::string& At(std::size_t index) const = 0;
+};
+
 // The one engine behind every probe: requests each address (headers only, on shared connections,
 // unless the probe keeps its page),
 // follows redirects, asks again as the retry policy says, and judges it by JudgeResponse. At most
@@ -100,6 +113,9 @@ public:
     // thread. Returns when all have ended, or soon after a stop request; a probe that the stop cut
     // short is never reported, since it proves nothing about its address.
     void Run(const std::vector<std::string>& addresses, const ResultHandler& onResult) const;
+    // The same for addresses that the handler adds to while the run lasts; they are probed in the
+    // order they were added (strictly, with one job), and the run ends when every one has ended.
+    void Run(const ProbeSource& addresses, const ResultHandler& onResult) const;
 
 private:
     ProbeOptions m_options;

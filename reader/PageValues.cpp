@@ -8,6 +8,7 @@
 #include "reader/TextScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -127,6 +128,12 @@ void AppendRecord(std::string& records, ValueKind kind, std::string_view value)
 class RecentValues
 {
 public:
+    // Room for about one value per 64 bytes of the page, up to 65,536: a crawl reads thousands
+    // of small pages, and each would otherwise pay for a table sized for the largest.
+    explicit RecentValues(std::size_t pageSize)
+        : m_slots(std::clamp<std::size_t>(std::bit_ceil(pageSize / 64 + 1), 64, std::size_t{1} << 16))
+    {}
+
     // True when `value` of `kind` was met before; notes it otherwise.
     bool Seen(ValueKind kind, std::string_view value)
     {
@@ -149,7 +156,7 @@ private:
         std::string value;
     };
 
-    std::vector<Slot> m_slots = std::vector<Slot>(std::size_t{1} << 16);
+    std::vector<Slot> m_slots;
 };
 
 // Resolves the values of a page's records into the lists of addresses as they come, each address
@@ -163,11 +170,13 @@ public:
                   const std::string& siteFolder,
                   std::stop_token stop,
                   const std::string* base,
-                  std::size_t maxAddresses)
+                  std::size_t maxAddresses,
+                  std::size_t pageSize)
         : m_resolver(pageAddress, siteFolder)
         , m_stop(std::move(stop))
         , m_baseGiven(base != nullptr)
         , m_maxAddresses(maxAddresses)
+        , m_recent(pageSize)
     {
         if (base != nullptr) {
             (void)m_resolver.SetBase(*base);
@@ -427,7 +436,7 @@ Reading ReadValues(std::string_view page,
                    LinkList& links,
                    LinkList& images)
 {
-    ValueResolver resolver(pageAddress, siteFolder, stop, base, maxAddresses);
+    ValueResolver resolver(pageAddress, siteFolder, stop, base, maxAddresses, page.size());
     std::optional<ResolverThread> thread;
     if (page.size() >= kOwnThreadFrom) {
         thread.emplace(resolver);

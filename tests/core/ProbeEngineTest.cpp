@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -351,6 +352,49 @@ TEST(ProbeEngine, KeepsTheHtmlPagesItIsAskedToAndOnlyThose)
         }
         EXPECT_TRUE(results.at(cases.size()).alive);
         EXPECT_FALSE(results.at(cases.size()).pageKept);
+    }
+}
+
+TEST(ProbeEngine, ProbesTheAddressesItsHandlerAddsWhileItRuns)
+{
+    // A tree of addresses on two servers: each result adds two more, until there are 300.
+    class GrowingSource final : public ProbeSource
+    {
+    public:
+        [[nodiscard]] std::size_t Count() const override { return addresses.size(); }
+        [[nodiscard]] const std::string& At(std::size_t index) const override { return addresses[index]; }
+        std::deque<std::string> addresses;
+    };
+    LoopbackServer first;
+    LoopbackServer second;
+    first.Route("/", Reply::Html(200, "ok"));
+    constexpr std::size_t kTotal = 300;
+    for (const int jobs : {1, 3, 16}) {
+        SCOPED_TRACE(jobs);
+        GrowingSource source;
+        source.addresses.push_back(first.Url("/?0"));
+        std::vector<std::size_t> order;
+        ProbeOptions options;
+        options.jobs = jobs;
+        options.policy.hostConcurrency = 2;
+        ProbeEngine(options).Run(source, [&](std::size_t index, const ProbeResult& result) {
+            EXPECT_EQ(result.alive, index % 2 == 0) << source.addresses[index];
+            order.push_back(index);
+            for (int child = 0; child < 2 && source.addresses.size() < kTotal; ++child) {
+                const std::size_t next = source.addresses.size();
+                source.addresses.push_back(next % 2 == 0 ? first.Url("/?" + std::to_string(next))
+                                                         : second.Url("/missing?" + std::to_string(next)));
+            }
+        });
+        ASSERT_EQ(order.size(), kTotal);
+        std::vector<std::size_t> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 0; i < kTotal; ++i) {
+            ASSERT_EQ(sorted[i], i);
+        }
+        if (jobs == 1) {
+            EXPECT_EQ(order, sorted);
+        }
     }
 }
 

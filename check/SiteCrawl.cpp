@@ -1,0 +1,341 @@
+#include "check/SiteCrawl.h"
+
+#include "check/ProbeSummary.h"
+#include "net/CookieJar.h"
+#include "reader/LinkList.h"
+#include "reader/NormaliseAddress.h"
+#include "reader/PageValues.h"
+#include "reader/RobotsRules.h"
+
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace quorvane {
+
+namespace {
+
+// More of a robots.txt than this is not read; the rules that matter come first.
+constexpr std::size_t kRobotsLimit = 512 * 1024;
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// The document an address names: the address without its #fragment, which no server sees.
+std::string_view DocumentOf(std::string_view address)
+{
+    return address.substr(0, address.find('#'));
+}
+
+// The robots.txt rules of each site in scope, fetched once before the crawl, as every other
+// request is made. A missing or unreadable file has no rules.
+std::unordered_map<std::string, RobotsRules> FetchRobots(const std::vector<std::string>& origins,
+                                                         ProbeOptions options)
+{
+    std::vector<std::string> addresses;
+    for (const std::string& origin : origins) {
+        addresses.push_back(origin + "/robots.txt");
+    }
+    options.jobs = static_cast<int>(std::max<std::size_t>(addresses.size(), 1));
+    options.keepsPage = [](std::size_t) { return true; };
+    options.keepsAnyType = true;
+    options.pageLimit = kRobotsLimit;
+    std::unordered_map<std::string, RobotsRules> rules;
+    ProbeEngine(std::move(options)).Run(addresses, [&](std::size_t index, const ProbeResult& result) {
+        if (result.pageKept) {
+            rules.emplace(origins[index], RobotsRules(result.page, kCrawlerName));
+        }
+    });
+    return rules;
+}
+
+// Waits out the host interval after the robots.txt requests, so that the crawl's first request to
+// a site keeps its distance too; a stop ends the wait.
+void WaitInterval(std::chrono::milliseconds interval, const std::stop_token& stop)
+{
+    if (interval.count() <= 0) {
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait_for(lock, stop, interval, [] { return false; });
+}
+
+// One crawl: the addresses found, which of them are requested in which order, and the pages read.
+// It is the probe engine's source of addresses, which grows as pages are read.
+class Crawler final : public ProbeSource
+{
+public:
+    Crawler(const CrawlOptions& options,
+            CrawlOutcome& outcome,
+            std::stop_token stop,
+            const std::function<void(const CrawlProgress&)>& onProgress)
+        : m_options(options)
+        , m_outcome(outcome)
+        , m_stop(std::move(stop))
+        , m_onProgress(onProgress)
+        , m_scope(options.scope.value_or(CrawlScope::FolderOf(DocumentOf(outcome.address))))
+    {}
+
+    [[nodiscard]] std::size_t Count() const override { return m_requestOrder.size(); }
+    [[nodiscard]] const std::string& At(std::size_t index) const override
+    {
+        return m_outcome.addresses[m_requestOrder[index]];
+    }
+
+    void Run()
+    {
+        ProbeOptions probeOptions;
+        probeOptions.request = m_options.request;
+        probeOptions.request.bypassCaches = true;
+        // One cookie jar for the whole crawl, as one browser visit would have.
+        probeOptions.request.cookies = std::make_shared<CookieJar>();
+        probeOptions.jobs = m_options.jobs;
+        probeOptions.stopToken = m_stop;
+        probeOptions.policy = m_options.probing;
+        if (m_options.obeyRobots) {
+            m_robots = FetchRobots(m_scope.Origins(), probeOptions);
+            WaitInterval(m_options.probing.hostInterval, m_stop);
+            if (m_stop.stop_requested()) {
+                return;
+            }
+        }
+        probeOptions.keepsPage = [this](std::size_t index) { return DecideRead(m_requestOrder[index]); };
+
+        // The start page is read whatever robots.txt or the scope say: it was asked for by name.
+        const std::uint32_t start = Find(DocumentOf(m_outcome.address), 0);
+        m_entries[start].read = Read::Yes;
+        ++m_pageSlots;
+        ProbeEngine(std::move(probeOptions)).Run(*this, [this](std::size_t index, const ProbeResult& result) {
+            OnResult(m_requestOrder[index], result);
+        });
+    }
+
+private:
+    enum class Read : std::uint8_t
+    {
+        Undecided,
+        Yes,
+        No,
+    };
+    // What the crawl keeps of an address besides its text and verdict.
+    struct Entry
+    {
+        std::uint32_t depth = 0;
+        // The last page that listed it, so that a page lists each address once.
+        std::uint32_t lastPage = kNone;
+        Read read = Read::Undecided;
+    };
+
+    // The index of an address, added (and queued for a request, unless a filter keeps it out)
+    // when it is new. Its depth is the least it has been found at.
+    std::uint32_t Find(std::string_view address, std::uint32_t depth)
+    {
+        if (const auto found = m_indexOf.find(address); found != m_indexOf.end()) {
+            Entry& entry = m_entries[found->second];
+            entry.depth = std::min(entry.depth, depth);
+            return found->second;
+        }
+        const auto index = static_cast<std::uint32_t>(m_outcome.addresses.size());
+        m_outcome.addresses.emplace_back(address);
+        m_outcome.verdicts.emplace_back();
+        m_entries.push_back({depth, kNone, Read::Undecided});
+        // The deque keeps its strings where they are, so the key stays valid.
+        m_indexOf.emplace(m_outcome.addresses.back(), index);
+        if (index != 0 && !m_options.filter.Admits(m_outcome.addresses.back())) {
+            CrawlVerdict& verdict = m_outcome.verdicts.back();
+            verdict.state = ProbeState::Excluded;
+            verdict.probe.error = "Not requested: a filter of the check excludes the address";
+            ++m_outcome.excludedCount;
+        } else {
+            m_requestOrder.push_back(index);
+        }
+        return index;
+    }
+
+    // Whether an address is a page to read: in scope, allowed by robots.txt, near enough to the
+    // start, and within the page limit. Decided when its request starts, at its least depth yet.
+    bool DecideRead(std::uint32_t index)
+    {
+        Entry& entry = m_entries[index];
+        if (entry.read == Read::Undecided) {
+            const std::string& address = m_outcome.addresses[index];
+            const bool wanted = m_scope.Contains(address) && IsAllowed(address) &&
+                                (!m_options.maxDepth || entry.depth <= *m_options.maxDepth);
+            if (wanted && m_pageSlots >= m_options.maxPages) {
+                m_outcome.pageLimitReached = true;
+            }
+            entry.read = wanted && m_pageSlots < m_options.maxPages ? Read::Yes : Read::No;
+            m_pageSlots += entry.read == Read::Yes ? 1 : 0;
+        }
+        return entry.read == Read::Yes;
+    }
+
+    [[nodiscard]] bool IsAllowed(const std::string& address) const
+    {
+        const auto rules = m_robots.find(std::string(OriginOf(address)));
+        return rules == m_robots.end() || rules->second.Allows(address);
+    }
+
+    void OnResult(std::uint32_t index, const ProbeResult& result)
+    {
+        if (m_stop.stop_requested()) {
+            return;
+        }
+        ++m_answered;
+        const bool isStart = index == 0;
+        const std::uint32_t depth = m_entries[index].depth;
+        Judge(index, result);
+        if (isStart) {
+            // A page that refused the crawl (a 403 to robots, say) was not read either.
+            m_outcome.fetched = result.verdict == Verdict::Alive;
+            if (!m_outcome.fetched) {
+                m_outcome.startFailure = m_outcome.verdicts[0].probe;
+            }
+        }
+        bool read = false;
+        if (result.pageKept) {
+            if (const std::optional<std::uint32_t> page = PageOf(index, result, isStart)) {
+                ReadPage(*page, depth, result);
+                read = true;
+            }
+        }
+        if (m_entries[index].read == Read::Yes && !read) {
+            --m_pageSlots;
+        }
+        Report();
+    }
+
+    void Judge(std::uint32_t index, const ProbeResult& result)
+    {
+        CrawlVerdict& verdict = m_outcome.verdicts[index];
+        // Only what a report tells: never the page, which may be large.
+        ProbeResult& kept = verdict.probe;
+        kept.verdict = result.verdict;
+        kept.alive = result.alive;
+        kept.status = result.status;
+        kept.reason = result.reason;
+        kept.why = result.why;
+        kept.error = result.error;
+        if (!RedirectTarget(m_outcome.addresses[index], result).empty()) {
+            kept.finalAddress = result.finalAddress;
+        }
+        ++m_outcome.requestedCount;
+        verdict.state = ProbeState::Alive;
+        if (result.verdict == Verdict::Broken) {
+            verdict.state = ProbeState::Broken;
+            ++m_outcome.brokenCount;
+        } else if (result.verdict == Verdict::Blocked) {
+            verdict.state = ProbeState::Blocked;
+            ++m_outcome.blockedCount;
+        }
+    }
+
+    // The address of the page an answer holds: the one asked for, or where a redirect led when
+    // that is a page to read too (in scope, allowed, not found before). Nothing when the page is
+    // not to be read.
+    std::optional<std::uint32_t> PageOf(std::uint32_t index, const ProbeResult& result, bool isStart)
+    {
+        const std::string& address = m_outcome.addresses[index];
+        if (RedirectTarget(address, result).empty()) {
+            return index;
+        }
+        const std::string target(DocumentOf(result.finalAddress));
+        if (!isStart &&
+            (!m_scope.Contains(target) || !IsAllowed(target) || !m_options.filter.Admits(target))) {
+            return std::nullopt; // a redirect out of scope is only judged
+        }
+        if (m_indexOf.contains(target)) {
+            return std::nullopt; // read, or to be read, as itself
+        }
+        // Known from now on as the page it is, with the verdict it got, so that it is not asked for
+        // again.
+        const auto page = static_cast<std::uint32_t>(m_outcome.addresses.size());
+        m_outcome.addresses.push_back(target);
+        m_outcome.verdicts.push_back(m_outcome.verdicts[index]);
+        m_outcome.verdicts.back().probe.finalAddress.clear();
+        m_entries.push_back({m_entries[index].depth, kNone, Read::Yes});
+        m_indexOf.emplace(m_outcome.addresses.back(), page);
+        return page;
+    }
+
+    void ReadPage(std::uint32_t address, std::uint32_t depth, const ProbeResult& result)
+    {
+        LinkList links;
+        LinkList images;
+        // A stop ends the reading of a large page too; what it leaves is not used.
+        (void)CollectPageValues(
+            result.page, result.contentType, m_outcome.addresses[address], links, images, {}, m_stop);
+        CrawlPage page;
+        page.address = address;
+        page.depth = depth;
+        const auto pageIndex = static_cast<std::uint32_t>(m_outcome.pages.size());
+        const auto list = [&](const LinkList& found, std::vector<std::uint32_t>& indexes) {
+            for (const std::string_view value : found) {
+                const std::uint32_t index = Find(DocumentOf(value), depth + 1);
+                if (m_entries[index].lastPage != pageIndex) {
+                    m_entries[index].lastPage = pageIndex;
+                    indexes.push_back(index);
+                }
+            }
+        };
+        list(links, page.links);
+        list(images, page.images);
+        page.links.shrink_to_fit();
+        page.images.shrink_to_fit();
+        m_outcome.pages.push_back(std::move(page));
+    }
+
+    void Report() const
+    {
+        if (!m_onProgress) {
+            return;
+        }
+        CrawlProgress progress;
+        progress.pagesRead = m_outcome.pages.size();
+        progress.requested = m_outcome.requestedCount;
+        progress.queued = m_requestOrder.size() - m_answered;
+        progress.broken = m_outcome.brokenCount;
+        m_onProgress(progress);
+    }
+
+    const CrawlOptions& m_options;
+    CrawlOutcome& m_outcome;
+    std::stop_token m_stop;
+    const std::function<void(const CrawlProgress&)>& m_onProgress;
+    CrawlScope m_scope;
+    std::unordered_map<std::string, RobotsRules> m_robots;
+    std::vector<Entry> m_entries;
+    // Keyed by views into the outcome's addresses.
+    std::unordered_map<std::string_view, std::uint32_t> m_indexOf;
+    // The addresses to request, in the order they were found: the probe engine's list.
+    std::vector<std::uint32_t> m_requestOrder;
+    std::size_t m_answered = 0;
+    // Page fetches under way and pages read: what counts against the page limit. An answer that
+    // proves to be no page to read gives its slot back.
+    std::size_t m_pageSlots = 0;
+};
+
+} // namespace
+
+CrawlOutcome CrawlSite(const std::string& typedAddress,
+                       const CrawlOptions& options,
+                       std::stop_token stop,
+                       const std::function<void(const CrawlProgress&)>& onProgress)
+{
+    CrawlOutcome outcome;
+    outcome.address = NormaliseAddress(typedAddress);
+    try {
+        Crawler(options, outcome, stop, onProgress).Run();
+    } catch (const std::exception&) {
+        // Out of memory on a hostile site: what was found so far is what the crawl tells.
+    }
+    outcome.stopped = stop.stop_requested();
+    return outcome;
+}
+
+} // namespace quorvane
