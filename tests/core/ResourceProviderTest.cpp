@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace quorvane {
 namespace {
@@ -91,6 +92,30 @@ TEST(ResourceProvider, OversizedPageFails)
     provider.maxPageSize = 1u << 20;
     std::string text;
     EXPECT_FALSE(provider.Download(server.Url("/huge"), text));
+    EXPECT_EQ(provider.lastError, "The page is larger than 1 MB");
+    EXPECT_LE(text.size(), provider.maxPageSize);
+}
+
+TEST(ResourceProvider, CompressedPageCountsAgainstTheCapAsItExpands)
+{
+    // 8 MB of one byte, gzipped to a few kilobytes, sent whether or not it was asked for.
+    const std::string expanded(8u << 20, 'a');
+    std::string bomb(compressBound(static_cast<uLong>(expanded.size())) + 64, '\0');
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(expanded.data()));
+    stream.avail_in = static_cast<uInt>(expanded.size());
+    stream.next_out = reinterpret_cast<Bytef*>(bomb.data());
+    stream.avail_out = static_cast<uInt>(bomb.size());
+    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    bomb.resize(stream.total_out);
+    deflateEnd(&stream);
+    LoopbackServer server;
+    server.Route("/bomb", Reply{200, bomb, "application/octet-stream", {{"Content-Encoding", "gzip"}}});
+    ResourceProvider provider;
+    provider.maxPageSize = 1u << 20;
+    std::string text;
+    EXPECT_FALSE(provider.Download(server.Url("/bomb"), text));
     EXPECT_EQ(provider.lastError, "The page is larger than 1 MB");
     EXPECT_LE(text.size(), provider.maxPageSize);
 }
