@@ -1,7 +1,6 @@
 #include "cli/CrawlCommand.h"
 
 #include "check/SiteCrawl.h"
-#include "cli/AtomicFile.h"
 #include "cli/Cli.h"
 #include "cli/CommandContext.h"
 #include "cli/CrawlReport.h"
@@ -11,7 +10,6 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <ostream>
-#include <sstream>
 
 namespace quorvane::cli {
 
@@ -76,31 +74,6 @@ private:
     Clock::time_point m_next;
     bool m_shown = false;
 };
-
-// Writes the report where the settings say; false, with a message, when it could not be.
-bool Emit(const ReportSettings& settings,
-          CrawlWriter writer,
-          const CrawlReport& report,
-          CommandContext& context)
-{
-    if (settings.output.empty()) {
-        writer(context.out, report);
-        context.out.flush();
-        if (!context.out) {
-            context.err << "quorvane-cli: cannot write the report to standard output\n";
-            return false;
-        }
-        return true;
-    }
-    std::ostringstream text;
-    writer(text, report);
-    std::string error;
-    if (!ReplaceFile(settings.output, text.str(), error)) {
-        context.err << "quorvane-cli: cannot write " << settings.output << ": " << error << '\n';
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -178,7 +151,8 @@ int RunCrawlCommand(const CrawlArguments& arguments,
     }
     const bool toTerminal = settings.output.empty() && context.outIsTerminal;
     const CrawlReport report{outcome, elapsed.count(), toTerminal && !context.noColour, options.maxPages};
-    const bool written = Emit(settings, writer, report, context);
+    const bool written = EmitOutput(
+        settings, [&](std::ostream& out) { writer(out, report); }, context);
     // The text report ends with the summary; the others leave it to the person watching.
     if (watched && outcome.fetched && (settings.format != "text" || !settings.output.empty())) {
         context.err << CrawlSummaryLine(

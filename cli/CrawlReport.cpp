@@ -6,6 +6,7 @@
 #include "cli/Json.h"
 #include "cli/JsonRow.h"
 #include "cli/Report.h"
+#include "net/ControlCharacters.h"
 
 #include <cstdio>
 #include <ostream>
@@ -93,23 +94,6 @@ void WriteFailures(std::ostream& out,
     });
 }
 
-// Writes a CSV field, quoted only when it must be.
-void WriteField(std::ostream& out, std::string_view field)
-{
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out << field;
-        return;
-    }
-    out << '"';
-    for (const char c : field) {
-        out << c;
-        if (c == '"') {
-            out << '"';
-        }
-    }
-    out << '"';
-}
-
 } // namespace
 
 std::string CrawlSummaryLine(const CrawlReport& report)
@@ -138,8 +122,8 @@ void WriteCrawlTextReport(std::ostream& out, const CrawlReport& report)
 {
     const CrawlOutcome& outcome = report.outcome;
     if (!outcome.fetched) {
-        out << "failure\t" << outcome.address << '\t' << ReasonLine(outcome.address, outcome.startFailure)
-            << '\n';
+        out << "failure\t" << PercentEncodeControls(outcome.address) << '\t'
+            << EscapeControls(ReasonLine(outcome.address, outcome.startFailure)) << '\n';
         return;
     }
     const auto listing =
@@ -150,10 +134,13 @@ void WriteCrawlTextReport(std::ostream& out, const CrawlReport& report)
             if (verdict.state != state) {
                 continue;
             }
-            out << Painted(StateName(state), state, report.colour) << '\t' << outcome.addresses[address]
-                << '\t' << ReasonLine(outcome.addresses[address], verdict.probe) << '\n';
+            // Nothing printed may act on a terminal: a hostile page chooses its addresses.
+            out << Painted(StateName(state), state, report.colour) << '\t'
+                << PercentEncodeControls(outcome.addresses[address]) << '\t'
+                << EscapeControls(ReasonLine(outcome.addresses[address], verdict.probe)) << '\n';
             for (const std::uint32_t page : listing[address]) {
-                out << "\tfound on\t" << outcome.addresses[outcome.pages[page].address] << '\n';
+                out << "\tfound on\t" << PercentEncodeControls(outcome.addresses[outcome.pages[page].address])
+                    << '\n';
             }
         }
     }
@@ -203,9 +190,9 @@ void WriteCrawlCsvReport(std::ostream& out, const CrawlReport& report)
     const CrawlOutcome& outcome = report.outcome;
     out << "address,state,status,reason,final_address,found_on\r\n";
     if (!outcome.fetched) {
-        WriteField(out, outcome.address);
+        WriteCsvField(out, PercentEncodeControls(outcome.address));
         out << ",failure," << outcome.startFailure.status << ',';
-        WriteField(out, StatusSummary(outcome.startFailure));
+        WriteCsvField(out, EscapeControls(StatusSummary(outcome.startFailure)));
         out << ",,\r\n";
         return;
     }
@@ -213,11 +200,13 @@ void WriteCrawlCsvReport(std::ostream& out, const CrawlReport& report)
     for (std::size_t address = 0; address < outcome.addresses.size(); ++address) {
         const CrawlVerdict& verdict = outcome.verdicts[address];
         const std::string& text = outcome.addresses[address];
-        WriteField(out, text);
+        WriteCsvField(out, PercentEncodeControls(text));
         out << ',' << StateName(verdict.state) << ',' << verdict.probe.status << ',';
-        WriteField(out, verdict.state == ProbeState::Pending ? std::string() : StatusSummary(verdict.probe));
+        WriteCsvField(out,
+                      verdict.state == ProbeState::Pending ? std::string()
+                                                           : EscapeControls(StatusSummary(verdict.probe)));
         out << ',';
-        WriteField(out, RedirectTarget(text, verdict.probe));
+        WriteCsvField(out, PercentEncodeControls(RedirectTarget(text, verdict.probe)));
         out << ',';
         // The pages that list it, apart by spaces, which no address holds.
         std::string pages;
@@ -225,7 +214,7 @@ void WriteCrawlCsvReport(std::ostream& out, const CrawlReport& report)
             pages += pages.empty() ? "" : " ";
             pages += outcome.addresses[outcome.pages[page].address];
         }
-        WriteField(out, pages);
+        WriteCsvField(out, PercentEncodeControls(pages));
         out << "\r\n";
     }
 }
@@ -237,10 +226,10 @@ void WriteCrawlMarkdownReport(std::ostream& out, const CrawlReport& report)
         << "| --- | --- | --- | --- | --- | --- |\n";
     if (!outcome.fetched) {
         out << '|';
-        WriteMarkdownCell(out, outcome.address);
+        WriteMarkdownCell(out, PercentEncodeControls(outcome.address));
         WriteMarkdownCell(out, "failure");
         WriteMarkdownCell(out, std::to_string(outcome.startFailure.status));
-        WriteMarkdownCell(out, StatusSummary(outcome.startFailure));
+        WriteMarkdownCell(out, EscapeControls(StatusSummary(outcome.startFailure)));
         WriteMarkdownCell(out, "");
         WriteMarkdownCell(out, "");
         out << '\n';
@@ -254,15 +243,17 @@ void WriteCrawlMarkdownReport(std::ostream& out, const CrawlReport& report)
         std::string pages;
         for (const std::uint32_t page : listing[address]) {
             pages += pages.empty() ? "" : "\n";
-            pages += outcome.addresses[outcome.pages[page].address];
+            pages += PercentEncodeControls(outcome.addresses[outcome.pages[page].address]);
         }
         out << '|';
-        WriteMarkdownCell(out, text);
+        WriteMarkdownCell(out, PercentEncodeControls(text));
         WriteMarkdownCell(out, StateName(verdict.state));
         WriteMarkdownCell(out, std::to_string(verdict.probe.status));
-        WriteMarkdownCell(
-            out, verdict.state == ProbeState::Pending ? std::string() : StatusSummary(verdict.probe));
-        WriteMarkdownCell(out, RedirectTarget(text, verdict.probe));
+        WriteMarkdownCell(out,
+                          verdict.state == ProbeState::Pending
+                              ? std::string()
+                              : EscapeControls(StatusSummary(verdict.probe)));
+        WriteMarkdownCell(out, PercentEncodeControls(RedirectTarget(text, verdict.probe)));
         WriteMarkdownCell(out, pages);
         out << '\n';
     }

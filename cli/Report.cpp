@@ -80,11 +80,12 @@ void AddReportOptions(CLI::App& command, ReportSettings& settings)
         ->type_name("FILE");
 }
 
-bool EmitReport(const ReportSettings& settings, const CheckReport& report, CommandContext& context)
+bool EmitOutput(const ReportSettings& settings,
+                const std::function<void(std::ostream&)>& write,
+                CommandContext& context)
 {
-    const ReportWriter writer = ReportWriterFor(settings.format);
     if (settings.output.empty()) {
-        writer(context.out, report);
+        write(context.out);
         context.out.flush();
         if (!context.out) {
             context.err << "quorvane-cli: cannot write the report to standard output\n";
@@ -94,13 +95,20 @@ bool EmitReport(const ReportSettings& settings, const CheckReport& report, Comma
     }
     // The whole report is made first, so that a file never holds half of one.
     std::ostringstream text;
-    writer(text, report);
+    write(text);
     std::string error;
     if (!ReplaceFile(settings.output, text.str(), error)) {
         context.err << "quorvane-cli: cannot write " << settings.output << ": " << error << '\n';
         return false;
     }
     return true;
+}
+
+bool EmitReport(const ReportSettings& settings, const CheckReport& report, CommandContext& context)
+{
+    const ReportWriter writer = ReportWriterFor(settings.format);
+    return EmitOutput(
+        settings, [&](std::ostream& out) { writer(out, report); }, context);
 }
 
 } // namespace quorvane::cli

@@ -2,6 +2,7 @@
 
 #include "cli/CollectingSink.h"
 
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -39,6 +40,8 @@ void WriteJunitReport(std::ostream& out, const CheckReport& report);
 
 // Text fit for an XML attribute value or element content, as the JUnit report writes it.
 [[nodiscard]] std::string XmlText(std::string_view text);
+// A CSV field, quoted only when it must be: when it holds a comma, a quote or a line break.
+void WriteCsvField(std::ostream& out, std::string_view field);
 // A Markdown table cell (a blank, the escaped text, " |"), as the Markdown report writes it.
 void WriteMarkdownCell(std::ostream& out, std::string_view text);
 
@@ -78,8 +81,12 @@ struct ReportSettings
 // Declares --format (every report format) and --output FILE on a command.
 void AddReportOptions(CLI::App& command, ReportSettings& settings);
 
-// Writes the report where the settings say; false, with a message on context.err, when it could
-// not be written. A file is replaced whole or left as it was.
+// Writes what `write` writes where the settings say: standard output, or the --output file,
+// replaced whole or left as it was; false, with a message on context.err, when it could not be.
+[[nodiscard]] bool EmitOutput(const ReportSettings& settings,
+                              const std::function<void(std::ostream&)>& write,
+                              CommandContext& context);
+// Writes the report where the settings say, as EmitOutput does.
 [[nodiscard]] bool
 EmitReport(const ReportSettings& settings, const CheckReport& report, CommandContext& context);
 
