@@ -36,4 +36,12 @@ bool AddressFilter::Admits(std::string_view address) const
            std::none_of(m_exclude.begin(), m_exclude.end(), matches);
 }
 
+std::function<bool(const std::string&)> AdmitsHop(const AddressFilter& filter)
+{
+    if (filter.IsEmpty()) {
+        return {};
+    }
+    return [filter](const std::string& address) { return filter.Admits(address); };
+}
+
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,5 +37,9 @@ private:
     Patterns m_exclude;
     std::string m_errorText;
 };
+
+// The probes' test of a redirect's target: every hop when the filter is empty, which spares the
+// probes a call for each.
+[[nodiscard]] std::function<bool(const std::string&)> AdmitsHop(const AddressFilter& filter);
 
 } // namespace quorvane

@@ -27,6 +27,8 @@ ProbeState StateOf(const ProbeResult& result)
         return ProbeState::Broken;
     case Verdict::Blocked:
         return ProbeState::Blocked;
+    case Verdict::Excluded:
+        return ProbeState::Excluded;
     default:
         return ProbeState::Alive;
     }
@@ -101,6 +103,7 @@ void RecheckSteps(const std::vector<RecheckRow>& rows,
     probeOptions.jobs = options.jobs;
     probeOptions.stopToken = stop;
     probeOptions.policy = options.probing;
+    probeOptions.admitsHop = AdmitsHop(options.filter);
     ProbeEngine(probeOptions).Run(requested, [&](std::size_t index, const ProbeResult& result) {
         markDocument(documentOf[index], result);
     });

@@ -1,6 +1,7 @@
 #include "check/RunCheck.h"
 
 #include "check/CountText.h"
+#include "check/CrawlScope.h"
 #include "check/FragmentCheck.h"
 #include "check/LocalProbe.h"
 #include "check/MarkerTexts.h"
@@ -136,6 +137,9 @@ bool Mark(ResultsSink& sink,
     } else if (result.verdict == Verdict::Blocked) {
         state = ProbeState::Blocked;
         ++outcome.blockedCount;
+    } else if (result.verdict == Verdict::Excluded) {
+        state = ProbeState::Excluded;
+        ++outcome.excludedCount;
     }
     sink.SetRowState(row, state, result);
     return true;
@@ -208,6 +212,7 @@ void ProbeRows(const RowWriter& writer,
     probeOptions.jobs = options.jobs;
     probeOptions.stopToken = stop;
     probeOptions.policy = options.probing;
+    probeOptions.admitsHop = AdmitsHop(options.filter);
     FragmentCheck fragments;
     if (options.checkFragments) {
         for (std::size_t document = 0; document < marksOf.Documents(); ++document) {
@@ -299,6 +304,10 @@ void RunCheckSteps(const std::string& typedAddress,
     // One cookie jar for the page and every probe, as one browser visit would have.
     CheckOptions withCookies = options;
     withCookies.request.cookies = std::make_shared<CookieJar>();
+    // The user's headers are for the page's own server, never for the servers it links to.
+    if (withCookies.request.headerSites.empty()) {
+        withCookies.request.headerSites = {std::string(OriginOf(outcome.address))};
+    }
     collector.request = withCookies.request;
     LinkList links;
     LinkList images;

@@ -1,6 +1,7 @@
 #include "check/SiteCrawl.h"
 
 #include "check/ProbeSummary.h"
+#include "net/AsciiCase.h"
 #include "net/CookieJar.h"
 #include "reader/LinkList.h"
 #include "reader/NormaliseAddress.h"
@@ -52,6 +53,20 @@ std::unordered_map<std::string, RobotsRules> FetchRobots(const std::vector<std::
     return rules;
 }
 
+// Where the user's headers go in a crawl: the start page's server and the crawl's scope, but never
+// plain http when the crawl began over https.
+std::vector<std::string> HeaderSitesOf(const std::string& start, const CrawlScope& scope)
+{
+    std::vector<std::string> sites{std::string(OriginOf(start))};
+    const bool secure = StartsWithNoCase(start, "https:");
+    for (const std::string& prefix : scope.PrefixList()) {
+        if (!secure || StartsWithNoCase(prefix, "https:")) {
+            sites.push_back(prefix);
+        }
+    }
+    return sites;
+}
+
 // Waits out the host interval after the robots.txt requests, so that the crawl's first request to
 // a site keeps its distance too; a stop ends the wait.
 void WaitInterval(std::chrono::milliseconds interval, const std::stop_token& stop)
@@ -94,9 +109,13 @@ public:
         probeOptions.request.bypassCaches = true;
         // One cookie jar for the whole crawl, as one browser visit would have.
         probeOptions.request.cookies = std::make_shared<CookieJar>();
+        if (probeOptions.request.headerSites.empty()) {
+            probeOptions.request.headerSites = HeaderSitesOf(m_outcome.address, m_scope);
+        }
         probeOptions.jobs = m_options.jobs;
         probeOptions.stopToken = m_stop;
         probeOptions.policy = m_options.probing;
+        probeOptions.admitsHop = AdmitsHop(m_options.filter);
         if (m_options.obeyRobots) {
             m_robots = FetchRobots(m_scope.Origins(), probeOptions);
             WaitInterval(m_options.probing.hostInterval, m_stop);
@@ -232,6 +251,9 @@ private:
         } else if (result.verdict == Verdict::Blocked) {
             verdict.state = ProbeState::Blocked;
             ++m_outcome.blockedCount;
+        } else if (result.verdict == Verdict::Excluded) {
+            verdict.state = ProbeState::Excluded;
+            ++m_outcome.excludedCount;
         }
     }
 

@@ -28,6 +28,12 @@ std::chrono::milliseconds Milliseconds(double seconds)
     return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
+// A request header as the user gives it: one "Name: value" line.
+std::string HeaderLineCheck(const std::string& value)
+{
+    return IsHeaderLine(value) ? std::string() : "\"" + value + "\" is not a header: expected 'Name: value'";
+}
+
 } // namespace
 
 void AddFormatOption(CLI::App& command, std::string& format)
@@ -73,13 +79,20 @@ RequestOptions RequestOptionsFor(double timeoutSeconds)
 void AddRequestOptions(CLI::App& command, RequestArguments& arguments)
 {
     command
-        .add_option("--header", arguments.headers, "Send this header with every request, as 'Name: value'")
+        .add_option("--header",
+                    arguments.headers,
+                    "Send this header, as 'Name: value', to the server of the address given (and, with "
+                    "--recurse, to the crawl's scope), never to other servers nor on a redirect to one")
         // One value per --header, so that the address after it is not taken for a second one.
         ->allow_extra_args(false)
-        ->check([](const std::string& value) {
-            return IsHeaderLine(value) ? std::string()
-                                       : "\"" + value + "\" is not a header: expected 'Name: value'";
-        });
+        ->check(HeaderLineCheck);
+    command
+        .add_option("--header-all",
+                    arguments.headersForAll,
+                    "Send this header, as 'Name: value', to every server, those that pages link to and "
+                    "redirects lead to included: never a password or token")
+        ->allow_extra_args(false)
+        ->check(HeaderLineCheck);
     command.add_option("--user-agent", arguments.userAgent, "Identify requests with this text")
         ->check([](const std::string& value) {
             return IsHeaderLine("User-Agent: " + value) ? std::string()
@@ -124,6 +137,8 @@ void ApplyRequestArguments(const RequestArguments& arguments,
                            std::ostream& err)
 {
     request.headers.insert(request.headers.end(), arguments.headers.begin(), arguments.headers.end());
+    request.headersForAll.insert(
+        request.headersForAll.end(), arguments.headersForAll.begin(), arguments.headersForAll.end());
     if (!arguments.userAgent.empty()) {
         request.agent = arguments.userAgent;
     }

@@ -33,7 +33,10 @@ void AddPageAddressArgument(CLI::App& command, std::string& address, const std::
 // How requests are made and probes judged, repeated and paced, as given on the command line.
 struct RequestArguments
 {
+    // For the site being checked.
     std::vector<std::string> headers;
+    // For every server.
+    std::vector<std::string> headersForAll;
     std::string userAgent;
     bool insecure = false;
     int maxRedirects = RequestOptions().maxRedirects;
@@ -44,7 +47,7 @@ struct RequestArguments
     double hostIntervalSeconds = 0;
 };
 
-// --header, --user-agent, --insecure, --max-redirects, --accept, --retries, --retry-wait,
+// --header, --header-all, --user-agent, --insecure, --max-redirects, --accept, --retries, --retry-wait,
 // --host-concurrency and --host-interval; each value is checked as it is parsed.
 void AddRequestOptions(CLI::App& command, RequestArguments& arguments);
 // Sets the request options and the probe policy from the arguments, and warns on `err`, once,

@@ -24,9 +24,22 @@ using Clock = std::chrono::steady_clock;
 
 // Longest wait for socket activity before stop requests, time-outs and retries are looked at again.
 constexpr int kPollMilliseconds = 50;
-// A body up to this size is received and dropped so that its connection can serve the next probe;
-// a larger one is cut off after the headers.
-constexpr std::uint64_t kDrainableBody = 64 * 1024;
+// A small body that follows its headers at once is let through, undecoded and unread, so that its
+// connection can serve the next probe instead of a new one being set up (a TLS handshake, often);
+// one that is larger, or slower to come, is cut off.
+constexpr std::uint64_t kPassableBody = 64 * 1024;
+constexpr std::chrono::milliseconds kPassableBodyWait{250};
+// A probe that stopped at a redirect to an address the run keeps out.
+ProbeResult ExcludedHopResult(const Transfer& transfer, const std::string& target)
+{
+    ProbeResult result;
+    result.verdict = Verdict::Excluded;
+    result.status = transfer.StatusCode();
+    result.reason = transfer.ReasonPhrase();
+    result.finalAddress = target;
+    result.why = "not followed: a filter of the check excludes the address it redirects to";
+    return result;
+}
 
 // Scheme, host and port: the part of an address that decides which connections serve it.
 std::string_view HostKey(std::string_view address)
@@ -58,6 +71,10 @@ struct Probe
     bool paced = false;
     // The probe keeps its answer's body when that is an HTML page.
     bool keepsPage = false;
+    // When the final headers were in, for a body let through.
+    std::optional<Clock::time_point> headersDone;
+    // A redirect led here, and a filter of the run keeps the address out.
+    std::optional<std::string> excludedHop;
     // Known once the final headers are in: the answer is a page to keep.
     std::optional<bool> isPage;
     std::string page;
@@ -110,16 +127,6 @@ ProbeResult ResultOf(const Transfer& transfer, const ProbeOptions& options)
         }
     }
     return result;
-}
-
-// A probe whose headers are in: wait for a small body to end, so its connection can be reused.
-bool WorthDraining(const Transfer& transfer)
-{
-    if (transfer.Finished() || transfer.Failed()) {
-        return false;
-    }
-    const std::optional<std::uint64_t> length = transfer.ContentLength();
-    return length && *length <= kDrainableBody;
 }
 
 // One run of the engine: the addresses, the probes in flight and waiting, and the limits. Each
@@ -349,20 +356,41 @@ private:
         transfer.ResumeIfPaused();
     }
 
-    // Moves a redirected probe on to its target; true when the probe has ended.
-    [[nodiscard]] static bool HasEnded(Probe& probe)
+    // Moves a redirected probe on to its target, unless a filter keeps that out; true when the probe
+    // has ended. A probe that keeps no page ends with its final headers: its body is never read.
+    [[nodiscard]] bool HasEnded(Probe& probe) const
     {
         Transfer& transfer = *probe.transfer;
         if (transfer.RedirectPending() && !transfer.Failed()) {
+            const std::string& target = *transfer.RedirectTarget();
+            if (m_options.admitsHop && !m_options.admitsHop(target)) {
+                probe.excludedHop = target;
+                return true;
+            }
             return !transfer.FollowRedirect();
         }
         if (transfer.HeadersDone()) {
             if (probe.isPage.value_or(false) && !probe.pageCut) {
                 return transfer.Failed() || transfer.Finished() || !transfer.CheckLiveness();
             }
-            return !WorthDraining(transfer) || !transfer.CheckLiveness();
+            return !PassesBody(probe);
         }
         return transfer.Failed() || transfer.Finished() || !transfer.CheckLiveness();
+    }
+
+    // Whether to let a probe's small body through a moment longer, so that its connection is kept.
+    [[nodiscard]] static bool PassesBody(Probe& probe)
+    {
+        const Transfer& transfer = *probe.transfer;
+        if (transfer.Finished() || transfer.Failed()) {
+            return false;
+        }
+        const auto now = Clock::now();
+        if (!probe.headersDone) {
+            probe.headersDone = now;
+        }
+        const std::optional<std::uint64_t> length = transfer.ContentLength();
+        return length && *length <= kPassableBody && now - *probe.headersDone < kPassableBodyWait;
     }
 
     HostState* HostOf(std::size_t index) { return &m_hosts[HostKey(m_addresses.At(index))]; }
@@ -393,7 +421,8 @@ private:
     void Conclude(Probe& probe)
     {
         Transfer& transfer = *probe.transfer;
-        ProbeResult result = ResultOf(transfer, m_options);
+        ProbeResult result = probe.excludedHop ? ExcludedHopResult(transfer, *probe.excludedHop)
+                                               : ResultOf(transfer, m_options);
         if (probe.isPage.value_or(false)) {
             result.pageKept = true;
             result.page = std::move(probe.page);
@@ -404,9 +433,11 @@ private:
                 result.pageError = transfer.ErrorText();
             }
         }
-        const RequestEnd end{result.status,
+        // A hop kept out is the run's own choice, which asking again cannot change.
+        const bool excluded = probe.excludedHop.has_value();
+        const RequestEnd end{excluded ? 0u : result.status,
                              result.status == 0 && transfer.FailedInTransit(),
-                             result.status != 0 ? transfer.RetryAfter() : std::nullopt,
+                             result.status != 0 && !excluded ? transfer.RetryAfter() : std::nullopt,
                              probe.repeats};
         const auto delay = NextRetryDelay(m_options.policy.retry, end, m_jitter(m_random));
         Pace(probe);

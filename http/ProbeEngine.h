@@ -53,6 +53,9 @@ struct ProbeOptions
     std::function<bool(std::size_t index)> keepsPage;
     // A kept page is cut after this many bytes.
     std::size_t pageLimit = kMaxKeptPage;
+    // Whether a probe may follow a redirect to an address; one that may not ends as Excluded. Every
+    // hop may, when it is empty.
+    std::function<bool(const std::string& address)> admitsHop;
     // A probe asked to keep its page keeps any 2xx answer's body, whatever its media type (for
     // files such as robots.txt).
     bool keepsAnyType = false;

@@ -14,6 +14,8 @@ enum class Verdict
     Broken,
     // The server refused the automated request; the address itself may well be fine.
     Blocked,
+    // A redirect led to an address that the check keeps out, and it was not followed.
+    Excluded,
 };
 
 // A verdict and, where the status alone does not say it, why.

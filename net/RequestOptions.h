@@ -35,9 +35,15 @@ struct RequestOptions
     std::string proxy;
     // Ask caches on the way for a fresh copy (Cache-Control and Pragma: no-cache).
     bool bypassCaches = false;
-    // Extra request headers, each a "Name: value" line (see IsHeaderLine); a name given here
-    // replaces the header the program would send under that name.
+    // Extra request headers for the site being checked, each a "Name: value" line (see
+    // IsHeaderLine), sent only to addresses within `headerSites`; a name given here replaces the
+    // header the program would send under that name. They may carry credentials.
     std::vector<std::string> headers;
+    // Where `headers` go: origins or address prefixes (see HeaderSites). Empty: the origin of the
+    // address each request begins with, so that no redirect carries them to another server.
+    std::vector<std::string> headerSites;
+    // Extra request headers for every server, whatever it is: only ever when the user asks for it.
+    std::vector<std::string> headersForAll;
     // Accept any TLS certificate and host name: only ever when the user asks for it.
     bool insecure = false;
     // Where the requests of one check keep their cookies; null keeps them per request.

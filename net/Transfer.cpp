@@ -92,7 +92,12 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, m_options.agent.c_str());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (keepBody) {
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    } else {
+        // A probe never reads its body, so a compressed one must cost nothing to skip.
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    }
     if (!m_options.proxy.empty()) {
         curl_easy_setopt(easy, CURLOPT_PROXY, m_options.proxy.c_str());
     }
@@ -100,7 +105,7 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
     }
-    if (!SetHeaders()) {
+    if (!SetHeaders(address)) {
         return false;
     }
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
@@ -136,46 +141,64 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
     return StartHop(address);
 }
 
-bool Transfer::SetHeaders()
+bool Transfer::SetHeaders(const std::string& firstAddress)
 {
-    std::vector<std::string> lines;
-    const auto givenByUser = [this](std::string_view name) {
-        return std::any_of(
-            m_options.headers.begin(), m_options.headers.end(), [name](const std::string& line) {
-                return line.size() > name.size() && line[name.size()] == ':' &&
-                       EqualsNoCase(std::string_view(line).substr(0, name.size()), name);
-            });
-    };
-    if (m_options.bypassCaches) {
-        for (const char* line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
-            const std::string_view text(line);
-            if (!givenByUser(text.substr(0, text.find(':')))) {
-                lines.emplace_back(line);
-            }
-        }
-    }
-    for (const std::string& line : m_options.headers) {
+    for (const std::string& line : m_options.headersForAll) {
         // A malformed line could split into two headers on the wire; it is a caller's mistake.
         if (!IsHeaderLine(line)) {
             Fail("The request header \"" + line + "\" is not a \"Name: value\" line");
             return false;
         }
-        lines.push_back(line);
     }
-    if (lines.empty()) {
-        return true;
+    for (const std::string& line : m_options.headers) {
+        if (!IsHeaderLine(line)) {
+            Fail("The request header \"" + line + "\" is not a \"Name: value\" line");
+            return false;
+        }
     }
-    for (const std::string& line : lines) {
-        curl_slist* appended = curl_slist_append(m_headers.get(), line.c_str());
+    m_headerSites = m_options.headerSites.empty() ? HeaderSites::OriginOf(firstAddress)
+                                                  : HeaderSites(m_options.headerSites);
+    std::vector<const std::string*> forAll;
+    for (const std::string& line : m_options.headersForAll) {
+        forAll.push_back(&line);
+    }
+    std::vector<const std::string*> forSite = forAll;
+    for (const std::string& line : m_options.headers) {
+        forSite.push_back(&line);
+    }
+    return BuildHeaderList(forSite, m_siteHeaders) && BuildHeaderList(forAll, m_otherHeaders);
+}
+
+bool Transfer::BuildHeaderList(const std::vector<const std::string*>& userLines, HeaderList& list)
+{
+    std::vector<const char*> lines;
+    const auto givenByUser = [&userLines](std::string_view name) {
+        return std::any_of(userLines.begin(), userLines.end(), [name](const std::string* line) {
+            return line->size() > name.size() && (*line)[name.size()] == ':' &&
+                   EqualsNoCase(std::string_view(*line).substr(0, name.size()), name);
+        });
+    };
+    if (m_options.bypassCaches) {
+        for (const char* line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+            const std::string_view text(line);
+            if (!givenByUser(text.substr(0, text.find(':')))) {
+                lines.push_back(line);
+            }
+        }
+    }
+    for (const std::string* line : userLines) {
+        lines.push_back(line->c_str());
+    }
+    for (const char* line : lines) {
+        curl_slist* appended = curl_slist_append(list.get(), line);
         if (appended == nullptr) {
             Fail(FailureMessage(CURLE_OUT_OF_MEMORY, nullptr));
             return false;
         }
-        if (!m_headers) {
-            m_headers.reset(appended);
+        if (!list) {
+            list.reset(appended);
         }
     }
-    curl_easy_setopt(m_easy.get(), CURLOPT_HTTPHEADER, m_headers.get());
     return true;
 }
 
@@ -209,6 +232,11 @@ bool Transfer::StartHop(const std::string& address)
         Fail(FailureMessage(CURLE_URL_MALFORMAT, nullptr));
         return false;
     }
+    // Each hop is judged anew: a redirect to another server, or from https to http, leaves the
+    // site's own headers behind.
+    curl_easy_setopt(m_easy.get(),
+                     CURLOPT_HTTPHEADER,
+                     m_headerSites.Contains(address) ? m_siteHeaders.get() : m_otherHeaders.get());
     if (m_statusCallback) {
         const std::string host = HostOf(address);
         Emit(StatusEventCode::ResolvingName, host.empty() ? address : host);
@@ -343,7 +371,8 @@ void Transfer::Release() noexcept
     Detach();
     if (m_easy) {
         m_easy.reset();
-        m_headers.reset();
+        m_siteHeaders.reset();
+        m_otherHeaders.reset();
         Emit(StatusEventCode::HandleClosing);
     }
 }
@@ -452,13 +481,10 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     if (transfer.m_statusCode >= 100 && transfer.m_statusCode < 200) {
         return length; // an interim response; the real one follows
     }
-    if (IsFollowedRedirect(transfer.m_statusCode)) {
-        if (const auto location = transfer.HeaderValue("Location"); location && !location->empty()) {
-            if (auto target = ResolveReference(transfer.m_finalAddress, *location)) {
-                transfer.m_redirectTo = std::move(*target);
-                return length;
-            }
-        }
+    if (IsFollowedRedirect(transfer.m_statusCode) && transfer.HeaderValue("Location")) {
+        transfer.TakeRedirectTarget();
+        // A redirect to nowhere is no answer; ending here keeps its body from being read.
+        return transfer.m_failed ? 0 : length;
     }
     transfer.m_headersDone = true;
     char* effective = nullptr;
@@ -468,6 +494,24 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
         transfer.m_finalAddress = effective;
     }
     return length;
+}
+
+void Transfer::TakeRedirectTarget()
+{
+    const std::string location = HeaderValue("Location").value_or(std::string());
+    std::optional<std::string> target =
+        location.empty() ? std::nullopt : ResolveReference(m_finalAddress, location);
+    if (target && IsWebAddress(*target)) {
+        m_redirectTo = std::move(*target);
+        return;
+    }
+    // The message shows what the server sent, within reason: reports escape what it holds.
+    constexpr std::size_t kShownLocation = 200;
+    std::string message = "The server redirected to an address that is not valid";
+    if (!location.empty()) {
+        message += ": " + location.substr(0, kShownLocation) + (location.size() > kShownLocation ? "…" : "");
+    }
+    Fail(std::move(message));
 }
 
 std::size_t Transfer::OnWrite(char* data, std::size_t size, std::size_t count, void* self)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/CurlHandles.h"
+#include "net/HeaderSites.h"
 #include "net/RequestOptions.h"
 #include "net/StatusEvent.h"
 
@@ -52,6 +53,8 @@ public:
 
     [[nodiscard]] bool HeadersDone() const { return m_headersDone; }
     [[nodiscard]] bool RedirectPending() const { return m_redirectTo.has_value(); }
+    // Where the pending redirect leads.
+    [[nodiscard]] const std::optional<std::string>& RedirectTarget() const { return m_redirectTo; }
     [[nodiscard]] bool Finished() const { return m_finished; }
     [[nodiscard]] bool Failed() const { return m_failed; }
     // Failed by a fault on the way (see FailInTransit), which asking again may get past.
@@ -82,9 +85,15 @@ public:
     void ResumeIfPaused();
 
 private:
-    // The request's extra headers: the cache bypass and the caller's own lines.
-    [[nodiscard]] bool SetHeaders();
+    // The request's extra headers: the cache bypass and the caller's own lines, one list for the
+    // site being checked and one for every other server.
+    [[nodiscard]] bool SetHeaders(const std::string& firstAddress);
+    // Builds one header list of `userLines` and the cache bypass where they do not replace it.
+    [[nodiscard]] bool BuildHeaderList(const std::vector<const std::string*>& userLines, HeaderList& list);
     [[nodiscard]] bool StartHop(const std::string& address);
+    // Takes the redirect target named by the current response's Location, or fails the transfer
+    // when it is no http(s) address.
+    void TakeRedirectTarget();
     void Emit(StatusEventCode status, std::string information = {}) const noexcept;
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
@@ -102,7 +111,10 @@ private:
 
     CURLM* m_multi = nullptr;
     EasyHandle m_easy;
-    HeaderList m_headers;
+    // Sent to addresses within m_headerSites, and to every other one.
+    HeaderList m_siteHeaders;
+    HeaderList m_otherHeaders;
+    HeaderSites m_headerSites;
     bool m_attached = false;
     bool m_keepBody = true;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};

@@ -1,5 +1,6 @@
 #include "net/Url.h"
 
+#include "net/AsciiCase.h"
 #include "net/CurlHandles.h"
 
 #include <algorithm>
@@ -46,6 +47,18 @@ std::string AsciiHostAddress(const std::string& address)
         return address;
     }
     return UrlPart(url.get(), CURLUPART_URL).value_or(address);
+}
+
+bool IsWebAddress(const std::string& address)
+{
+    UrlHandle url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    const std::optional<std::string> scheme = UrlPart(url.get(), CURLUPART_SCHEME);
+    const std::optional<std::string> host = UrlPart(url.get(), CURLUPART_HOST);
+    return scheme && (EqualsNoCase(*scheme, "http") || EqualsNoCase(*scheme, "https")) && host &&
+           !host->empty();
 }
 
 std::string HostOf(const std::string& address)

@@ -22,6 +22,9 @@ namespace quorvane {
 // character type, which the programs set to UTF-8.
 [[nodiscard]] std::string AsciiHostAddress(const std::string& address);
 
+// True for an absolute http or https address with a host name that libcurl can parse.
+[[nodiscard]] bool IsWebAddress(const std::string& address);
+
 // The host name of an absolute address, or empty when it has none.
 [[nodiscard]] std::string HostOf(const std::string& address);
 

@@ -69,12 +69,15 @@ TEST_F(CheckCommandTest, FilteredAddressesAreListedAsExcludedAndNeverRequested)
         std::vector<std::string> filters;
         std::vector<std::string> words; // of the three address rows
         int status;
+        int oldHits =
+            -1; // when old is requested although excluded: its redirect leads to an excluded address
     };
     const Case cases[] = {
         {{"--exclude", "gone"}, {"ok", "ok", "excluded"}, 0},
         {{"--exclude", "gone", "--exclude", "/old$"}, {"ok", "excluded", "excluded"}, 0},
         {{"--include", "\\.png$"}, {"excluded", "excluded", "broken"}, 1},
         {{"--include", "\\.png$", "--include", "ok"}, {"ok", "excluded", "broken"}, 1},
+        {{"--exclude", "ok\\.html$"}, {"excluded", "excluded", "broken"}, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.filters));
@@ -94,7 +97,10 @@ TEST_F(CheckCommandTest, FilteredAddressesAreListedAsExcludedAndNeverRequested)
             EXPECT_NE(run.out.find("\n" + c.words[i] + "\t" + server.Url(paths[i]) + "\t"), std::string::npos)
                 << run.out;
         }
-        EXPECT_EQ(server.Hits("/old"), c.words[1] == "excluded" ? 0 : 1);
+        EXPECT_EQ(server.Hits("/old"), c.oldHits >= 0 ? c.oldHits : c.words[1] == "excluded" ? 0 : 1);
+        if (c.oldHits >= 0) {
+            EXPECT_EQ(server.Hits("/ok.html"), 0);
+        }
         EXPECT_EQ(server.Hits("/gone.png"), c.words[2] == "excluded" ? 0 : 1);
     }
 }

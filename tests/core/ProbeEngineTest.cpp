@@ -436,5 +436,81 @@ TEST(ProbeEngine, StopEndsTheRunWithoutReportingTheRest)
     }
 }
 
+TEST(ProbeEngine, RedirectToAnAddressThatIsNotValidIsBroken)
+{
+    const std::vector<std::string> locations = {
+        "http://a\x1b[31mRED:port/ok", "ftp://127.0.0.1/file", "javascript:alert(1)", "http://", ""};
+    // Each request's path is the index of the Location it gets.
+    test::ScriptedServer server([&locations](test::ScriptedServer::Connection& connection) {
+        for (std::string line = connection.ReadRequest(); !line.empty(); line = connection.ReadRequest()) {
+            const std::size_t index = std::stoul(line.substr(line.find('/') + 1));
+            connection.Send("HTTP/1.1 302 Found\r\nLocation: " + locations[index] +
+                            "\r\nContent-Length: 0\r\n\r\n");
+        }
+    });
+    std::vector<std::string> addresses;
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        addresses.push_back(server.Url("/" + std::to_string(i)));
+    }
+    const auto results = ProbeAll(addresses, 4);
+    ASSERT_EQ(results.size(), addresses.size());
+    for (const auto& [index, result] : results) {
+        SCOPED_TRACE(locations[index]);
+        EXPECT_EQ(result.verdict, Verdict::Broken);
+        EXPECT_EQ(result.status, 0u);
+        EXPECT_TRUE(result.error.starts_with("The server redirected to an address that is not valid"))
+            << result.error;
+    }
+}
+
+TEST(ProbeEngine, RedirectToAnAddressTheRunKeepsOutIsNotFollowed)
+{
+    LoopbackServer server;
+    server.Route("/moved", Reply::Redirect(302, "/private/page"));
+    server.Route("/twice", Reply::Redirect(301, "/moved"));
+    server.Route("/private/page", Reply::Html(200, "secret"));
+    ProbeOptions options;
+    options.admitsHop = [](const std::string& address) {
+        return address.find("/private/") == std::string::npos;
+    };
+    const auto results = ProbeAll({server.Url("/twice"), server.Url("/moved")}, 2, options);
+    ASSERT_EQ(results.size(), 2u);
+    for (const auto& [index, result] : results) {
+        EXPECT_EQ(result.verdict, Verdict::Excluded);
+        EXPECT_EQ(result.status, 302u);
+        EXPECT_EQ(result.finalAddress, server.Url("/private/page"));
+    }
+    EXPECT_EQ(server.Hits("/moved"), 2);
+    EXPECT_EQ(server.Hits("/private/page"), 0);
+}
+
+TEST(ProbeEngine, ProbeReadsNoBodyUnlessItKeepsThePage)
+{
+    // A compressed body that is announced and then held back: the status says all a probe needs.
+    test::ScriptedServer held([](test::ScriptedServer::Connection& connection) {
+        if (connection.ReadRequest().empty()) {
+            return;
+        }
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+                        "Content-Length: 100\r\n\r\n\x1f\x8b");
+        (void)connection.Pause(std::chrono::seconds(60));
+    });
+    LoopbackServer server;
+    server.Route("/page", Reply::Html(200, "<p>page</p>"));
+    server.Route("/kept", Reply::Html(200, "<p>kept</p>"));
+    ProbeOptions options;
+    options.keepsPage = [](std::size_t index) { return index == 1; };
+    const auto begun = std::chrono::steady_clock::now();
+    const auto results = ProbeAll({server.Url("/page"), server.Url("/kept"), held.Url("/held")}, 3, options);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results.at(2).alive) << results.at(2).error;
+    // Well within the 30 s that the server's silence would take to end it.
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
+    EXPECT_EQ(results.at(1).page, "<p>kept</p>");
+    // Only the probe that reads its page asks for a compressed one.
+    EXPECT_EQ(server.LastRequest("/page").headers.count("Accept-Encoding"), 0u);
+    EXPECT_EQ(server.LastRequest("/kept").headers.count("Accept-Encoding"), 1u);
+}
+
 } // namespace
 } // namespace quorvane

@@ -61,8 +61,13 @@ LoopbackServer::LoopbackServer()
     : LoopbackServer(new httplib::Server)
 {}
 
-LoopbackServer::LoopbackServer(httplib::Server* server)
+LoopbackServer::LoopbackServer(std::string host)
+    : LoopbackServer(new httplib::Server, std::move(host))
+{}
+
+LoopbackServer::LoopbackServer(httplib::Server* server, std::string host)
     : m_server(server)
+    , m_host(std::move(host))
 {
     Start();
 }
@@ -79,7 +84,7 @@ void LoopbackServer::Start()
     m_server->Post(".*", dispatch);
     m_server->set_keep_alive_max_count(1000);
     m_server->set_tcp_nodelay(true);
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = m_server->bind_to_any_port(m_host);
     if (m_port <= 0) {
         throw std::runtime_error("cannot bind the loopback server");
     }
@@ -194,8 +199,9 @@ void LoopbackServer::RouteLarge(const std::string& path, std::size_t size, char 
 
 std::string LoopbackServer::Url(const std::string& path) const
 {
-    return LoopbackUrl(
-        dynamic_cast<const httplib::SSLServer*>(m_server.get()) != nullptr ? "https" : "http", m_port, path);
+    const char* scheme =
+        dynamic_cast<const httplib::SSLServer*>(m_server.get()) != nullptr ? "https" : "http";
+    return std::string(scheme) + "://" + m_host + ":" + std::to_string(m_port) + path;
 }
 
 int LoopbackServer::Hits(const std::string& path) const

@@ -39,14 +39,16 @@ struct ReceivedRequest
     httplib::Headers headers;
 };
 
-// An HTTP server on 127.0.0.1 and an ephemeral port, serving routes on its own threads until it is
-// destroyed. Counts hits per path and keeps the last request of each path.
+// An HTTP server on 127.0.0.1 (or another loopback address) and an ephemeral port, serving routes on its own
+// threads until it is destroyed. Counts hits per path and keeps the last request of each path.
 class LoopbackServer
 {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     LoopbackServer();
+    // On another loopback address, such as 127.0.0.2: a second host for what must not cross hosts.
+    explicit LoopbackServer(std::string host);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -80,7 +82,7 @@ public:
     void ReleaseStalls();
 
 protected:
-    explicit LoopbackServer(httplib::Server* server);
+    explicit LoopbackServer(httplib::Server* server, std::string host = "127.0.0.1");
     void Start();
 
 private:
@@ -89,6 +91,7 @@ private:
     void WaitForRelease();
 
     std::unique_ptr<httplib::Server> m_server;
+    std::string m_host;
     int m_port = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;
