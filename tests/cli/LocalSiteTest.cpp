@@ -54,11 +54,12 @@ TEST_F(LocalSiteTest, PageIsReadFromDiskAndItsFileLinksAreJudgedThere)
         {{site + "/index.html"}, 0, okRows},
         {{Address("index.html")}, 0, okRows},
         {{"--jobs", "1", Address("")}, 0, okRows},
-        // The blog's "/about.html" leads to the page's own folder unless the site's folder is given.
+        // The blog's folder is the site unless the site's folder is given: "/about.html" leads into
+        // it, and "../gone.html" out of it.
         {{site + "/blog"},
          1,
          "broken\t" + Address("blog/about.html") + "\tNo such file or folder\n" + "broken\t" +
-             Address("gone.html") + "\tNo such file or folder\n"},
+             Address("gone.html") + "\toutside the site's folder\n"},
         {{"--site-root", site, site + "/blog/index.html"},
          1,
          "ok\t" + Address("about.html") + "\tthe file exists\n" + "broken\t" + Address("gone.html") +
