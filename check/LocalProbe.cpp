@@ -4,7 +4,7 @@
 
 namespace quorvane {
 
-ProbeResult ProbeLocalFile(const std::string& address, bool keepsPage)
+ProbeResult ProbeLocalFile(const std::string& address, const SiteFolder& site, bool keepsPage)
 {
     ProbeResult result;
     result.finalAddress = address;
@@ -13,14 +13,14 @@ ProbeResult ProbeLocalFile(const std::string& address, bool keepsPage)
         result.error = "Not a file on this computer";
         return result;
     }
-    const ServedFile served = ServedFileOf(*path);
+    const ServedFile served = ServedFileOf(*path, site);
     if (served.file.empty()) {
         result.error = served.error;
         return result;
     }
     result.verdict = Verdict::Alive;
     result.alive = true;
-    result.why = served.file == *path ? "the file exists" : "the folder has an index.html";
+    result.why = served.isFolderIndex ? "the folder has an index.html" : "the file exists";
     result.contentType = MediaTypeOfFile(served.file);
     if (keepsPage && !result.contentType.empty()) {
         result.pageKept = true;

@@ -5,6 +5,7 @@
 #include "http/ProbeEngine.h"
 #include "net/CookieJar.h"
 #include "reader/LocalFiles.h"
+#include "reader/SiteFolder.h"
 
 #include <exception>
 #include <memory>
@@ -81,11 +82,12 @@ void RecheckSteps(const std::vector<RecheckRow>& rows,
         }
     };
 
+    const SiteFolder site = SiteFolderAt(options.localRoot);
     std::vector<std::string> requested;
     std::vector<std::size_t> documentOf;
     for (std::size_t index = 0; index < documents.size() && !stop.stop_requested(); ++index) {
         if (options.readsLocalFiles && IsFileAddress(documents[index])) {
-            markDocument(index, ProbeLocalFile(documents[index]));
+            markDocument(index, ProbeLocalFile(documents[index], site));
         } else {
             requested.push_back(documents[index]);
             documentOf.push_back(index);

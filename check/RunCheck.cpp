@@ -14,6 +14,7 @@
 #include "reader/LinkList.h"
 #include "reader/LocalFiles.h"
 #include "reader/NormaliseAddress.h"
+#include "reader/SiteFolder.h"
 #include "reader/TextArena.h"
 
 #include <climits>
@@ -158,6 +159,7 @@ std::string_view DocumentOf(std::string_view address)
 void ProbeRows(const RowWriter& writer,
                ResultsSink& sink,
                const CheckOptions& options,
+               const SiteFolder& site,
                const std::stop_token& stop,
                CheckOutcome& outcome)
 {
@@ -267,7 +269,7 @@ void ProbeRows(const RowWriter& writer,
     const auto markLocalBefore = [&](std::size_t document) {
         for (; nextLocal != localDocuments.end() && *nextLocal < document && !stop.stop_requested();
              ++nextLocal) {
-            ProbeResult result = ProbeLocalFile(documents[*nextLocal], fragments.WantsPage(*nextLocal));
+            ProbeResult result = ProbeLocalFile(documents[*nextLocal], site, fragments.WantsPage(*nextLocal));
             markDocument(*nextLocal, result);
         }
     };
@@ -350,7 +352,9 @@ void RunCheckSteps(const std::string& typedAddress,
     collector.pageText = std::string();
     links = LinkList();
     images = LinkList();
-    ProbeRows(writer, sink, withCookies, stop, outcome);
+    const SiteFolder site = options.localRoot.empty() ? SiteFolderOfPage(collector.finalAddress)
+                                                      : SiteFolderAt(options.localRoot);
+    ProbeRows(writer, sink, withCookies, site, stop, outcome);
 }
 
 } // namespace

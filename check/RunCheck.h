@@ -29,8 +29,10 @@ struct CheckOptions
     std::size_t maxAddresses = kMaxListedAddresses;
     // A local site's check: file: addresses, the page's included, are read and judged on disk.
     bool readsLocalFiles = false;
-    // The file: address of the local site's folder, ending in "/", where links that begin with "/"
-    // lead; empty: the top of the disk.
+    // The file: address of the local site's folder, ending in "/": links that begin with "/" lead
+    // there, and no file: address outside it is looked at. Empty: links that begin with "/" lead to
+    // the top of the disk, and the folder that file: addresses stay in is the page's own (a recheck,
+    // having no page, then looks at none).
     std::string localRoot;
     // The page's markup when the caller has it already (read from standard input); the typed
     // address is then only where its links resolve against, and nothing fetches it.

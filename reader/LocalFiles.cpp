@@ -3,6 +3,7 @@
 #include "net/AsciiCase.h"
 #include "net/CurlHandles.h"
 #include "net/Url.h"
+#include "reader/SiteFolder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -66,24 +67,32 @@ std::optional<std::filesystem::path> LocalPathOf(const std::string& fileAddress)
     return std::filesystem::path(*path);
 }
 
-ServedFile ServedFileOf(const std::filesystem::path& path)
+ServedFile ServedFileOf(const std::filesystem::path& path, const SiteFolder& site)
 {
+    // ".." is taken as a server takes it, before the disk is asked; the folder is asked about first.
+    std::filesystem::path normal = path.lexically_normal();
+    if (!site.Holds(normal)) {
+        return {{}, false, std::string(kOutsideSiteFolder)};
+    }
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(normal, error);
     if (error) {
-        return {{}, FailureText(error)};
+        return {{}, false, FailureText(error)};
     }
     if (std::filesystem::is_regular_file(status)) {
-        return {path, {}};
+        return {std::move(normal), false, {}};
     }
     if (!std::filesystem::is_directory(status)) {
-        return {{}, "Not a file or folder"};
+        return {{}, false, "Not a file or folder"};
     }
-    std::filesystem::path index = path / "index.html";
+    std::filesystem::path index = normal / "index.html";
+    if (!site.Holds(index)) {
+        return {{}, false, std::string(kOutsideSiteFolder)};
+    }
     if (!std::filesystem::is_regular_file(index, error)) {
-        return {{}, "The folder has no index.html"};
+        return {{}, false, "The folder has no index.html"};
     }
-    return {std::move(index), {}};
+    return {std::move(index), true, {}};
 }
 
 bool ReadLocalFile(const std::filesystem::path& file, std::string& text, std::string& error)

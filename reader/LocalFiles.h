@@ -8,6 +8,8 @@
 
 namespace quorvane {
 
+class SiteFolder;
+
 // A local page larger than this is not read.
 inline constexpr std::size_t kMaxLocalPage = std::size_t{64} << 20;
 
@@ -21,16 +23,18 @@ inline constexpr std::size_t kMaxLocalPage = std::size_t{64} << 20;
 // it names another host or cannot be parsed.
 [[nodiscard]] std::optional<std::filesystem::path> LocalPathOf(const std::string& fileAddress);
 
-// What a local path serves, as a web server would serve it: a file itself, or a folder's
-// index.html.
+// What a local path serves, as a web server would serve it from the site's folder: a file itself,
+// or a folder's index.html; nothing that lies outside the folder, by ".." or a symlink.
 struct ServedFile
 {
-    // The file served; empty when there is none.
+    // The file served, its path lexically normal; empty when there is none.
     std::filesystem::path file;
+    // The file is the index.html of the folder that the path names.
+    bool isFolderIndex = false;
     // Why there is none.
     std::string error;
 };
-[[nodiscard]] ServedFile ServedFileOf(const std::filesystem::path& path);
+[[nodiscard]] ServedFile ServedFileOf(const std::filesystem::path& path, const SiteFolder& site);
 
 // Reads a local page whole into `text`; false with `error` saying why when it cannot (no such file,
 // unreadable, larger than kMaxLocalPage).

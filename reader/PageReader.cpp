@@ -3,6 +3,7 @@
 #include "http/ResourceProvider.h"
 #include "reader/LocalFiles.h"
 #include "reader/PageValues.h"
+#include "reader/SiteFolder.h"
 #include "reader/TextScan.h"
 
 #include <algorithm>
@@ -76,14 +77,16 @@ void PageReader::Fetch(std::string pageAddress)
 void PageReader::FetchLocal(const std::string& pageAddress)
 {
     const std::optional<std::filesystem::path> path = LocalPathOf(pageAddress);
-    const ServedFile served = path ? ServedFileOf(*path) : ServedFile{{}, "Not a file on this computer"};
+    // The page is the one the user named, wherever it is; only its links are kept in the site.
+    const ServedFile served = path ? ServedFileOf(*path, SiteFolder::WholeDisk())
+                                   : ServedFile{{}, false, "Not a file on this computer"};
     if (served.file.empty()) {
         failed = true;
         statusText = served.error;
         errorText = "Error reading file " + pageAddress;
         return;
     }
-    finalAddress = served.file == *path ? pageAddress : FileAddressOf(served.file);
+    finalAddress = served.isFolderIndex ? FileAddressOf(served.file) : pageAddress;
     contentType = MediaTypeOfFile(served.file);
     std::string error;
     if (!ReadLocalFile(served.file, pageText, error)) {

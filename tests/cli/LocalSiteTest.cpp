@@ -1,9 +1,13 @@
 #include "reader/LocalFiles.h"
+#include "reader/SiteFolder.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace quorvane::cli {
 namespace {
@@ -54,11 +58,12 @@ TEST_F(LocalSiteTest, PageIsReadFromDiskAndItsFileLinksAreJudgedThere)
         {{site + "/index.html"}, 0, okRows},
         {{Address("index.html")}, 0, okRows},
         {{"--jobs", "1", Address("")}, 0, okRows},
-        // The blog's "/about.html" leads to the page's own folder unless the site's folder is given.
+        // The blog's folder is the site unless the site's folder is given: "/about.html" leads into
+        // it, and "../gone.html" out of it.
         {{site + "/blog"},
          1,
          "broken\t" + Address("blog/about.html") + "\tNo such file or folder\n" + "broken\t" +
-             Address("gone.html") + "\tNo such file or folder\n"},
+             Address("gone.html") + "\toutside the site's folder\n"},
         {{"--site-root", site, site + "/blog/index.html"},
          1,
          "ok\t" + Address("about.html") + "\tthe file exists\n" + "broken\t" + Address("gone.html") +
@@ -141,6 +146,88 @@ TEST_F(LocalSiteTest, StandardInputIsThePageWithTheBaseGiven)
               "broken\t" +
                   Address("ok.html") + "\tNo such file or folder\n" + "ok\t" + Address("about.html") +
                   "\tthe file exists\n");
+}
+
+// Where a page of the confined site is and how it is given to the check.
+enum class PageAt
+{
+    Top,            // site/index.html, its folder the site's
+    DeeperWithRoot, // site/blog/post.html with --site-root site
+    StandardInput,  // "check -" with --base site/index.html
+};
+
+TEST(LocalSiteFolder, LinksThatLeaveTheSitesFolderAreBrokenWhateverTheyName)
+{
+    // The site sits beside files that exist, so that only the folder's edge can make them broken.
+    const TempFolder top;
+    const std::filesystem::path site = top.Path() / "site";
+    top.Write("secret.html", "secret");
+    top.Write("site2/page.html", "the site's neighbour, whose name begins like it");
+    top.Write("elsewhere/index.html", "elsewhere");
+    top.Write("elsewhere/page.html", "elsewhere");
+    top.Write("site/page.html", "page");
+    top.Write("site/blog/index.html", "blog");
+    top.Write("site/shelf/notes.txt", "notes");
+    std::filesystem::create_symlink("page.html", site / "inlink.html");
+    std::filesystem::create_symlink("blog", site / "indir");
+    std::filesystem::create_symlink("../secret.html", site / "outlink.html");
+    std::filesystem::create_symlink(top.Path() / "elsewhere", site / "outdir");
+    std::filesystem::create_symlink("../../secret.html", site / "shelf" / "index.html");
+    std::filesystem::create_symlink("..", site / "up");
+    const std::string outside(kOutsideSiteFolder);
+    struct Case
+    {
+        std::string href;
+        std::string state;
+        std::string reason;
+        PageAt page = PageAt::Top;
+    };
+    const Case cases[] = {
+        {"../secret.html", "broken", outside},
+        {"../nothing.html", "broken", outside},
+        {"../site2/page.html", "broken", outside},
+        {"/../secret.html", "broken", outside},
+        {"%2e%2e/secret.html", "broken", outside},
+        {"%2E%2e/secret.html", "broken", outside},
+        {"..%2fsecret.html", "broken", outside},
+        {"blog%2f..%2f..%2fsecret.html", "broken", outside},
+        {FileAddressOf(top.Path() / "secret.html"), "broken", outside},
+        {"outlink.html", "broken", outside},
+        {"outdir/page.html", "broken", outside},
+        {"outdir/", "broken", outside},
+        {"shelf/", "broken", outside},
+        {"up/secret.html", "broken", outside},
+        {"page.html", "ok", "the file exists"},
+        {"inlink.html", "ok", "the file exists"},
+        {"indir/", "ok", "the folder has an index.html"},
+        {"blog/%2e%2e/page.html", "ok", "the file exists"},
+        {FileAddressOf(site / "page.html"), "ok", "the file exists"},
+        {"missing.html", "broken", "No such file or folder"},
+        {"/page.html", "ok", "the file exists", PageAt::DeeperWithRoot},
+        {"/../../secret.html", "broken", outside, PageAt::DeeperWithRoot},
+        {"../../secret.html", "broken", outside, PageAt::DeeperWithRoot},
+        {"../secret.html", "broken", outside, PageAt::StandardInput},
+        {"inlink.html", "ok", "the file exists", PageAt::StandardInput},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.href);
+        const std::string page = "<a href=\"" + c.href + "\">link</a>";
+        test::CliRun run;
+        if (c.page == PageAt::Top) {
+            run = test::RunInProcess({"check", top.Write("site/index.html", page).string()});
+        } else if (c.page == PageAt::DeeperWithRoot) {
+            run = test::RunInProcess(
+                {"check", "--site-root", site.string(), top.Write("site/blog/post.html", page).string()});
+        } else {
+            run =
+                test::RunInProcess({"check", "-", "--base", (site / "index.html").string()}, {}, false, page);
+        }
+        EXPECT_EQ(run.status, c.state == "ok" ? 0 : 1) << run.err;
+        const std::string heading = "heading\tLinks Detected:\n";
+        EXPECT_TRUE(run.out.starts_with(heading + c.state + "\t")) << run.out;
+        EXPECT_TRUE(run.out.ends_with("\t" + c.reason + "\n")) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+    }
 }
 
 TEST_F(LocalSiteTest, AddressesThatNameNothingToCheckAreUsageErrors)

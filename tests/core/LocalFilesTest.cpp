@@ -1,6 +1,7 @@
 #include "reader/LocalFiles.h"
 
 #include "check/LocalProbe.h"
+#include "reader/SiteFolder.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,10 +62,39 @@ TEST(LocalFiles, AddressesAreJudgedAsTheSitesServerWouldServeThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        const ProbeResult result = ProbeLocalFile(c.address);
+        const ProbeResult result = ProbeLocalFile(c.address, SiteFolder(site.Path()));
         EXPECT_EQ(result.alive, c.alive);
         EXPECT_EQ(result.verdict, c.alive ? Verdict::Alive : Verdict::Broken);
         EXPECT_EQ(c.alive ? result.why : result.error, c.reason);
+    }
+}
+
+TEST(LocalFiles, ASiteFolderHoldsWhatLiesBelowItNameByName)
+{
+    struct Case
+    {
+        SiteFolder folder;
+        const char* path;
+        bool held;
+    };
+    const SiteFolder site("/srv/site/");
+    const Case cases[] = {
+        {site, "/srv/site", true},
+        {site, "/srv/site/", true},
+        {site, "/srv/site/blog/../page.html", true},
+        {site, "/srv/site/../site/page.html", true},
+        {site, "/srv/site2/page.html", false},
+        {site, "/srv/site/../site2", false},
+        {site, "/srv/site/blog/../../x", false},
+        {site, "/srv", false},
+        {site, "srv/site/page.html", false},
+        {SiteFolder("srv/site"), "/srv/site/page.html", false},
+        {SiteFolder(), "/srv/site/page.html", false},
+        {SiteFolder::WholeDisk(), "/srv/site/../../etc/hostname", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.folder.Holds(c.path), c.held);
     }
 }
 
