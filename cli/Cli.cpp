@@ -76,7 +76,7 @@ std::unique_ptr<CLI::App> MakeCliApp(CommandContext& context)
     // The commands pass what they do not know to the application, so that --config may follow the
     // command's name as well as come before it.
     app->fallthrough(true);
-    AddConfigOption(*app, context.defaultConfigFile);
+    AddConfigOption(*app, context);
     AddProbeCommand(*app, context);
     AddCheckCommand(*app, context);
     AddLinksCommand(*app, context);
