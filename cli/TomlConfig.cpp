@@ -2,7 +2,6 @@
 
 #include "cli/CommandContext.h"
 #include "cli/ConfinedPath.h"
-#include "net/ControlCharacters.h"
 
 #include <algorithm>
 #include <charconv>
@@ -197,7 +196,7 @@ private:
             if (const std::string complaint = OutsideFolderComplaint(*value, m_confinedTo);
                 !complaint.empty()) {
                 Fail(node.source(),
-                     name + ": '" + EscapeControls(*value) + "' " + complaint +
+                     name + ": '" + *value + "' " + complaint +
                          "; a configuration file found in the working folder may only write inside it "
                          "(name the file with --config to allow this)");
             }
