@@ -80,14 +80,10 @@ bool WriteAll(int descriptor, std::string_view content)
     return true;
 }
 
-// The mode the new file gets: the old file's, or what creating it afresh would give.
-mode_t ModeFor(const std::string& path)
+// The mode a file created afresh gets. The old file's mode is not kept: a report that replaced an
+// executable must not be run as one, and a set-user-ID bit must never carry over to it.
+mode_t NewFileMode()
 {
-    struct stat existing
-    {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        return existing.st_mode & 07777;
-    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -112,7 +108,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, std::string&
     TemporaryName temporary(name.data());
     // mkstemp makes the file private; a report is as readable as any file the user creates.
     const bool written =
-        ::fchmod(file.Get(), ModeFor(path)) == 0 && WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
+        ::fchmod(file.Get(), NewFileMode()) == 0 && WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
     const int writeError = errno;
     if (!file.Close() || !written) {
         error = std::strerror(written ? errno : writeError);

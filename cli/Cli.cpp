@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/CommandContext.h"
+#include "net/ControlCharacters.h"
 #include "net/Version.h"
 
 #include <CLI/CLI.hpp>
@@ -27,10 +28,11 @@ const char* CommandWord(int argc, const char* const* argv)
     return nullptr;
 }
 
-// Prints the usage hint after every message about bad usage.
+// Prints the usage hint after every message about bad usage. The message may quote a value of a
+// configuration file that someone else wrote, so nothing in it may act on the terminal.
 int UsageError(std::ostream& err, const std::string& message)
 {
-    err << "quorvane-cli: " << message << "\n"
+    err << "quorvane-cli: " << EscapeControls(message) << "\n"
         << "Run 'quorvane-cli --help' for usage.\n";
     return kExitUsage;
 }
@@ -76,7 +78,7 @@ std::unique_ptr<CLI::App> MakeCliApp(CommandContext& context)
     // The commands pass what they do not know to the application, so that --config may follow the
     // command's name as well as come before it.
     app->fallthrough(true);
-    AddConfigOption(*app, context.defaultConfigFile);
+    AddConfigOption(*app, context);
     AddProbeCommand(*app, context);
     AddCheckCommand(*app, context);
     AddLinksCommand(*app, context);

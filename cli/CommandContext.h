@@ -38,8 +38,9 @@ void AddProbeCommand(CLI::App& app, CommandContext& context);
 void AddCheckCommand(CLI::App& app, CommandContext& context);
 void AddLinksCommand(CLI::App& app, CommandContext& context);
 void AddHelpCommand(CLI::App& app, CommandContext& context);
-// --config FILE, read before the command runs; options on the command line win over it.
-void AddConfigOption(CLI::App& app, const std::string& defaultFile);
+// --config FILE, read before the command runs; options on the command line win over it. Without
+// --config, context.defaultConfigFile is read when it exists, and announced on context.err.
+void AddConfigOption(CLI::App& app, const CommandContext& context);
 
 // The whole command line with every command and option, not yet parsed: what RunCli runs, and
 // what the man page and the shell completions are written from.

@@ -171,7 +171,8 @@ std::string ManPage(const CLI::App& app, const std::vector<CommandDoc>& commands
            "\\fB\\-\\-config\\fR \\fIFILE\\fR (before or after the command) names another, which must "
            "exist. Keys are the long options without \\-\\-, at the top for every command that has the "
            "option or in a table named after a command, which wins there; the command line wins over "
-           "both.\n"
+           "both. A file found in the current folder is announced on stderr unless \\fB\\-\\-quiet\\fR is "
+           "on the command line, and its output must name a file inside that folder.\n"
         << ".SH SEE ALSO\n.BR quorvane (1)\n";
     return man.str();
 }

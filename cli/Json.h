@@ -8,6 +8,9 @@
 namespace quorvane::cli {
 
 // One JSON document on one line, in UTF-8: invalid byte sequences of page texts become U+FFFD.
+// Control characters come out as \u escapes, as JSON requires; format controls (U+202E and the
+// like) are kept as they are, since JSON is data for a program, which should get the address
+// the page holds, and whatever shows it to a person escapes it there.
 [[nodiscard]] inline std::string JsonLine(const nlohmann::ordered_json& value)
 {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

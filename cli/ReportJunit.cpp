@@ -21,7 +21,7 @@ std::size_t AllowedSequence(std::string_view text)
 
 // Text fit for an attribute value or element content. Bytes XML 1.0 forbids (control characters,
 // broken UTF-8) are dropped, since no escape can carry them; line breaks and tabs are written as
-// references so that attribute values keep them.
+// references so that attribute values keep them; format controls are written as "\uHHHH".
 std::string Escaped(std::string_view text)
 {
     std::string escaped;
@@ -58,7 +58,12 @@ std::string Escaped(std::string_view text)
             escaped += "&#13;";
             break;
         default:
-            escaped.append(text.substr(0, length));
+            // A CI server shows these messages on a page, where a format control would reorder them.
+            if (IsFormatControl(FirstUtf8Character(text).code)) {
+                escaped += EscapeControls(text.substr(0, length));
+            } else {
+                escaped.append(text.substr(0, length));
+            }
         }
         text.remove_prefix(length);
     }

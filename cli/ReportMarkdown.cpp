@@ -7,23 +7,39 @@ namespace quorvane::cli {
 
 namespace {
 
-// A cell's text that cannot end the cell or the row early, nor become a tag: a backslash, `|`
-// and `<` are escaped, and a line break becomes <br>.
+// A cell's text that cannot end the cell or the row early, nor become a tag, a link, an image, an
+// entity or emphasis: a server's reason or a page's address is shown, never rendered. Markdown
+// punctuation gets a backslash, `<` and `&` become references, and a line break becomes <br>.
 void WriteCell(std::ostream& out, std::string_view text)
 {
     out << ' ';
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
-        if (c == '\\' || c == '|') {
+        switch (c) {
+        case '\\':
+        case '|':
+        case '`':
+        case '[':
+        case ']':
+        case '!':
+        case '*':
+        case '_':
             out << '\\' << c;
-        } else if (c == '<') {
+            break;
+        case '<':
             out << "&lt;";
-        } else if (c == '\r' || c == '\n') {
+            break;
+        case '&':
+            out << "&amp;";
+            break;
+        case '\r':
+        case '\n':
             if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
                 ++at;
             }
             out << "<br>";
-        } else {
+            break;
+        default:
             out << c;
         }
     }

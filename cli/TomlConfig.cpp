@@ -1,6 +1,7 @@
 #include "cli/TomlConfig.h"
 
 #include "cli/CommandContext.h"
+#include "cli/ConfinedPath.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,6 +9,7 @@
 #include <istream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <toml++/toml.h>
 #include <utility>
@@ -103,12 +105,34 @@ std::string Complaint(CLI::Option& option, std::string value)
     }
 }
 
+// Whether --quiet is on the command line of the command that runs. Read before the file's values
+// are applied, so a file's own `quiet = true` does not count.
+bool QuietOnCommandLine(const CLI::App& app)
+{
+    for (const CLI::App* command : app.get_subcommands()) {
+        const CLI::Option* quiet = command->get_option_no_throw("--quiet");
+        if (quiet != nullptr && quiet->count() > 0 && quiet->as<bool>()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The file as a person would find it: "./quorvane.toml" rather than a bare name.
+std::string Shown(const std::string& file)
+{
+    const std::filesystem::path path(file);
+    return path.is_relative() && !path.has_parent_path() ? "./" + file : file;
+}
+
 // Reads one file; each error it throws names the file and the line.
 class FileReader
 {
 public:
-    explicit FileReader(std::string file)
+    // `confinedTo`, when not empty, is the only folder an `output` of the file may write into.
+    FileReader(std::string file, std::filesystem::path confinedTo)
         : m_file(std::move(file))
+        , m_confinedTo(std::move(confinedTo))
     {}
 
     [[noreturn]] void Fail(const toml::source_region& where, const std::string& message) const
@@ -166,16 +190,29 @@ private:
         if (const std::string complaint = Complaint(option, *value); !complaint.empty()) {
             Fail(node.source(), name + ": " + complaint + scope);
         }
+        if (name == "output" && !m_confinedTo.empty() && !value->empty()) {
+            // A file found where the command runs may have come with a download or a clone; it
+            // must not be able to replace files elsewhere, such as a program in another folder.
+            if (const std::string complaint = OutsideFolderComplaint(*value, m_confinedTo);
+                !complaint.empty()) {
+                Fail(node.source(),
+                     name + ": '" + *value + "' " + complaint +
+                         "; a configuration file found in the working folder may only write inside it "
+                         "(name the file with --config to allow this)");
+            }
+        }
         return *value;
     }
 
     std::string m_file;
+    std::filesystem::path m_confinedTo;
 };
 
 } // namespace
 
-TomlConfig::TomlConfig(CLI::App& app)
+TomlConfig::TomlConfig(CLI::App& app, std::ostream& err)
     : m_app(app)
+    , m_err(err)
 {}
 
 std::string TomlConfig::to_config(const CLI::App* /*app*/,
@@ -190,7 +227,22 @@ std::vector<CLI::ConfigItem> TomlConfig::from_config(std::istream& input) const
 {
     // CLI11 hands over the open file but not its name, which every message needs.
     const std::string file = m_app.get_config_ptr()->as<std::string>();
-    const FileReader reader(file);
+    // CLI11 counts the default file as given only after it has been read.
+    const bool found = m_app.get_config_ptr()->count() == 0;
+    std::filesystem::path confinedTo;
+    if (found) {
+        // Said even when the file asks for quiet: only the person typing the command may silence it.
+        if (!QuietOnCommandLine(m_app)) {
+            m_err << "quorvane-cli: reading options from " << Shown(file)
+                  << " (found in the working folder)\n";
+        }
+        std::error_code error;
+        confinedTo = std::filesystem::current_path(error);
+        if (error) {
+            throw CLI::ConfigError(file + ": cannot tell the working folder: " + error.message());
+        }
+    }
+    const FileReader reader(file, confinedTo);
     const std::string text{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
     toml::table root;
     try {
@@ -248,12 +300,13 @@ std::vector<CLI::ConfigItem> TomlConfig::from_config(std::istream& input) const
     return settings;
 }
 
-void AddConfigOption(CLI::App& app, const std::string& defaultFile)
+void AddConfigOption(CLI::App& app, const CommandContext& context)
 {
-    app.config_formatter(std::make_shared<TomlConfig>(app));
+    app.config_formatter(std::make_shared<TomlConfig>(app, context.err));
     // Only a file that --config names must exist; the default one may be missing.
-    app.set_config(
-           "--config", defaultFile, "Read options from this TOML file; the default one may be missing")
+    app.set_config("--config",
+                   context.defaultConfigFile,
+                   "Read options from this TOML file; the default one may be missing")
         ->type_name("FILE");
 }
 

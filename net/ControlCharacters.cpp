@@ -6,24 +6,45 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// Copies `text` to the result, writing each byte of a control character or of broken UTF-8 with
-// `prefix` and its two hex digits.
-std::string Replaced(std::string_view text, std::string_view prefix)
+// How Replaced writes what must not be written as it is.
+enum class Escape
+{
+    // Each byte as "%HH", for an address.
+    Percent,
+    // Each byte as "\xHH", a format control as "\uHHHH", for other text.
+    Backslash,
+    // Only format controls, as "\uHHHH".
+    FormatOnly
+};
+
+void AppendHex(std::string& out, char32_t value, int digits)
+{
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+        out += kHex[(value >> shift) & 0x0Fu];
+    }
+}
+
+// Copies `text` to the result, writing control characters, format controls and broken UTF-8 as
+// `escape` says.
+std::string Replaced(std::string_view text, Escape escape)
 {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
         const Utf8Character character = FirstUtf8Character(text);
         const std::size_t length = character.length == 0 ? 1 : character.length;
-        if (character.length != 0 && !IsControlCharacter(character.code)) {
-            out.append(text.substr(0, length));
-        } else {
+        const bool format = character.length != 0 && IsFormatControl(character.code);
+        const bool control = character.length == 0 || IsControlCharacter(character.code);
+        if (format && escape != Escape::Percent) {
+            out += "\\u";
+            AppendHex(out, character.code, 4);
+        } else if ((format || control) && escape != Escape::FormatOnly) {
             for (std::size_t at = 0; at < length; ++at) {
-                const auto byte = static_cast<unsigned char>(text[at]);
-                out += prefix;
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0x0F];
+                out += escape == Escape::Percent ? "%" : "\\x";
+                AppendHex(out, static_cast<unsigned char>(text[at]), 2);
             }
+        } else {
+            out.append(text.substr(0, length));
         }
         text.remove_prefix(length);
     }
@@ -74,12 +95,17 @@ Utf8Character FirstUtf8Character(std::string_view text)
 
 std::string PercentEncodeControls(std::string_view address)
 {
-    return Replaced(address, "%");
+    return Replaced(address, Escape::Percent);
 }
 
 std::string EscapeControls(std::string_view text)
 {
-    return Replaced(text, "\\x");
+    return Replaced(text, Escape::Backslash);
+}
+
+std::string EscapeFormatControls(std::string_view text)
+{
+    return Replaced(text, Escape::FormatOnly);
 }
 
 } // namespace quorvane

@@ -424,9 +424,9 @@ void MainDialog::OnOpenSelectedUrl()
     const std::string& text = m_model->RowText(*row);
     if (!IsAmong(m_model->KindOfRow(*row), kRefusedByRowCommands) &&
         OpenAddress(ToBytes(text)) == OpenResult::NoProgram) {
-        m_prompts->ShowMessage(
-            this,
-            QStringLiteral("No program could open %1. Is a web browser installed?").arg(ToQString(text)));
+        m_prompts->ShowMessage(this,
+                               QStringLiteral("No program could open %1. Is a web browser installed?")
+                                   .arg(ToShownQString(text)));
     }
 }
 

@@ -72,7 +72,7 @@ void ProgressLine::Finish()
     Place(m_line);
     const ProbeCounts& counts = m_model.Counts();
     if (m_model.rowCount() == 1 && m_model.KindOfRow(0) == RowKind::Failure) {
-        SetText(PageFailureText(ToQString(m_model.RowReason(0))));
+        SetText(PageFailureText(ToShownQString(m_model.RowReason(0))));
     } else if (m_stopped && m_model.rowCount() == 0) {
         SetText(QStringLiteral("Stopped before the page was read."));
     } else if (m_stopped) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/ControlCharacters.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +15,14 @@ namespace quorvane::ui {
 inline QString ToQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Text a page or a server chose, as shown to a person: format controls are written as "\u202E"
+// and the like, so that an address or a reason cannot show in another order than it reads. What
+// is copied or saved keeps the bytes.
+inline QString ToShownQString(std::string_view text)
+{
+    return ToQString(EscapeFormatControls(text));
 }
 
 inline QByteArray ToBytes(std::string_view text)

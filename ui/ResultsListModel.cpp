@@ -65,7 +65,7 @@ QVariant ResultsListModel::data(const QModelIndex& index, int role) const
     const bool pending = IsPending(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return ToQString(m_texts[row]);
+        return ToShownQString(m_texts[row]);
     case Qt::DecorationRole: {
         const int image = static_cast<int>(ImageOf(extras.kind, extras.state));
         if (image < 0 || image >= kListImageCount) {

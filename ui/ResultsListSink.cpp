@@ -176,7 +176,7 @@ void ResultsListSink::SetRowState(std::size_t row, ProbeState state, const Probe
     write.kind = Write::Kind::Mark;
     write.verdict.row = row;
     write.verdict.state = state;
-    write.verdict.toolTip = ToQString(DescribeProbe(address, probe));
+    write.verdict.toolTip = ToShownQString(DescribeProbe(address, probe));
     write.verdict.status = probe.status;
     write.verdict.reason = StatusSummary(probe);
     write.verdict.finalAddress = std::string(RedirectTarget(address, probe));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvane::cli {
@@ -95,6 +96,10 @@ TEST_F(CheckOutputTest, OutputFileHoldsTheWholeReportAndReplacesAnOldOne)
     const ScratchFolder folder;
     const fs::path report = folder.Path() / "report.csv";
     std::ofstream(report) << "an older, longer report that must not show through\n";
+    // The old file is an executable; the report that replaces it must not be one.
+    fs::permissions(report,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec);
     const test::CliRun toFile = test::RunInProcess(
         {"check", "--format", "csv", "--output", report.string(), m_server.Url("/page.html")});
     EXPECT_EQ(toFile.status, kExitFailed);
@@ -102,6 +107,12 @@ TEST_F(CheckOutputTest, OutputFileHoldsTheWholeReportAndReplacesAnOldOne)
     const test::CliRun toOut = test::RunInProcess({"check", "--format", "csv", m_server.Url("/page.html")});
     EXPECT_EQ(ReadWhole(report), toOut.out);
     EXPECT_EQ(folder.Entries(), 1U) << "a temporary file was left behind";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat written
+    {};
+    ASSERT_EQ(::stat(report.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0666 & ~mask);
 }
 
 TEST_F(CheckOutputTest, FailedWriteLeavesTheOldFileAndSaysWhy)

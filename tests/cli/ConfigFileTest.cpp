@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -218,6 +220,111 @@ TEST(ConfigFile, QuorvaneTomlInTheCurrentFolderIsReadWhenPresent)
         EXPECT_EQ(run.status, kExitOk) << run.err;
         EXPECT_EQ(Header(server, "/echo", "X-Token"), present ? "here" : "(none)");
     }
+}
+
+TEST(ConfigFile, FoundFileIsAnnouncedUnlessTheCommandLineAsksForQuiet)
+{
+    struct Case
+    {
+        const char* what;
+        // Null: no quorvane.toml in the working folder.
+        const char* file;
+        std::vector<std::string> arguments;
+        bool announced;
+    };
+    const Case cases[] = {
+        {"a found file is announced", "timeout = 5", {"check", "{page}"}, true},
+        {"--quiet typed silences it", "timeout = 5", {"check", "--quiet", "{page}"}, false},
+        // The file could otherwise hide itself along with whatever else it sets.
+        {"the file's own quiet does not", "[check]\nquiet = true", {"check", "{page}"}, true},
+        {"nor does quiet at the top", "quiet = true", {"check", "{page}"}, true},
+        {"a file named with --config is not",
+         "timeout = 5",
+         {"check", "--config", "quorvane.toml", "{page}"},
+         false},
+        {"no file, nothing to say", nullptr, {"check", "{page}"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ConfigFolder folder;
+        if (c.file != nullptr) {
+            (void)folder.Write("quorvane.toml", c.file);
+        }
+        LoopbackServer server;
+        server.Route("/page.html", Reply::Html(200, "<p>no links</p>"));
+        const InFolder inFolder(folder.Path());
+        const test::CliRun run = test::RunInProcess(
+            Filled(c.arguments, {{"page", server.Url("/page.html")}}), {}, false, {}, true);
+        EXPECT_EQ(run.status, kExitOk) << run.err;
+        EXPECT_EQ(run.err,
+                  c.announced
+                      ? "quorvane-cli: reading options from ./quorvane.toml (found in the working folder)\n"
+                      : "");
+    }
+}
+
+TEST(ConfigFile, FoundFileWritesItsReportOnlyInsideTheWorkingFolder)
+{
+    const ConfigFolder root;
+    const fs::path work = root.Path() / "work";
+    fs::create_directories(work);
+    // A neighbour whose name begins like the working folder's is still outside it.
+    fs::create_directories(root.Path() / "work2");
+    const fs::path victim = root.Write("victim/bin/tool", "#!/bin/sh\necho tool\n");
+    fs::permissions(victim, fs::perms::owner_all);
+    fs::create_directory_symlink(root.Path() / "victim" / "bin", work / "bin");
+    fs::create_directories(work / "reports");
+    struct Case
+    {
+        std::string output;
+        // "" when it is refused.
+        const char* written;
+    };
+    const Case cases[] = {
+        {victim.string(), ""},
+        {"../victim/bin/tool", ""},
+        {"reports/../../victim/bin/tool", ""},
+        {"bin/tool", ""},
+        {"../work2/report.md", ""},
+        {".", ""},
+        {"report.md", "report.md"},
+        {"reports/../reports/report.md", "reports/report.md"},
+        {"../work/report.md", "report.md"},
+    };
+    LoopbackServer server;
+    server.Route("/page.html", Reply::Html(200, "<p>no links</p>"));
+    const InFolder inFolder(work);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        for (const char* table : {"", "[check]\n"}) {
+            (void)root.Write("work/quorvane.toml", std::string(table) + "output = '" + c.output + "'\n");
+            const int hitsBefore = server.Hits("/page.html");
+            const test::CliRun run =
+                test::RunInProcess({"check", "--quiet", server.Url("/page.html")}, {}, false, {}, true);
+            if (*c.written == '\0') {
+                EXPECT_EQ(run.status, kExitUsage) << run.err;
+                EXPECT_NE(run.err.find("output: '" + c.output + "'"), std::string::npos) << run.err;
+                EXPECT_EQ(server.Hits("/page.html"), hitsBefore);
+            } else {
+                EXPECT_EQ(run.status, kExitOk) << run.err;
+                EXPECT_TRUE(fs::exists(work / c.written));
+                fs::remove(work / c.written);
+            }
+            std::ifstream tool(victim);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(tool), {}), "#!/bin/sh\necho tool\n");
+            EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_all);
+        }
+    }
+
+    // The same file named on the command line is trusted as given.
+    (void)root.Write("work/quorvane.toml", "output = '../victim/bin/tool'\n");
+    const test::CliRun trusted =
+        test::RunInProcess({"check", "--config", "quorvane.toml", server.Url("/page.html")});
+    EXPECT_EQ(trusted.status, kExitOk) << trusted.err;
+    std::ifstream tool(victim);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(tool), {}), "#!/bin/sh\necho tool\n");
+    // Even then the report is no program.
+    EXPECT_EQ(fs::status(victim).permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
 TEST(ConfigFile, HelpNamesTheOption)

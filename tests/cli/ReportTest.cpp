@@ -110,6 +110,9 @@ std::vector<ReadEntry> EntriesOfMarkdown(const std::string& text)
             } else if (line.compare(at, 4, "&lt;") == 0) {
                 cells.back() += '<';
                 at += 3;
+            } else if (line.compare(at, 5, "&amp;") == 0) {
+                cells.back() += '&';
+                at += 4;
             } else if (line.compare(at, 4, "<br>") == 0) {
                 cells.back() += '\n';
                 at += 3;
@@ -183,6 +186,26 @@ std::vector<ReadEntry> EntriesOfJunit(const std::string& text)
     EXPECT_EQ(Attribute(suites[0], "failures"), std::to_string(failures));
     EXPECT_EQ(Attribute(suites[0], "skipped"), std::to_string(skipped));
     return entries;
+}
+
+// Whether a Markdown line holds something a renderer would act on rather than show: unescaped
+// punctuation that makes links, images, code or emphasis, a tag other than <br>, or an entity
+// other than the two the report writes.
+bool HasLiveMarkup(std::string_view line)
+{
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == '\\') {
+            ++at;
+        } else if (std::string_view("![]`*_").find(c) != std::string_view::npos) {
+            return true;
+        } else if (c == '<' && line.substr(at, 4) != "<br>") {
+            return true;
+        } else if (c == '&' && line.substr(at, 5) != "&amp;" && line.substr(at, 4) != "&lt;") {
+            return true;
+        }
+    }
+    return false;
 }
 
 struct FormatCase
@@ -261,6 +284,67 @@ TEST(Report, TextThatWouldBreakAFormatReadsBackIntact)
         EXPECT_EQ(entries[0].address, c.address);
         EXPECT_EQ(entries[0].state, "broken");
     }
+}
+
+TEST(Report, MarkdownCellShowsMarkupAsText)
+{
+    const struct
+    {
+        std::string_view text;
+        std::string_view cell;
+    } cases[] = {
+        {"![x](http://evil/p.png)", " \\!\\[x\\](http://evil/p.png) |"},
+        {"[click](javascript:alert(1))", " \\[click\\](javascript:alert(1)) |"},
+        {"`code` *em* _em_ a|b", " \\`code\\` \\*em\\* \\_em\\_ a\\|b |"},
+        {"<img src=x onerror=y>", " &lt;img src=x onerror=y> |"},
+        // An entity could hide text or bring back a character that was escaped.
+        {"&#x202E;&lt;&amp;", " &amp;#x202E;&amp;lt;&amp;amp; |"},
+        // A backslash of the text cannot undo the escape that follows it.
+        {"\\![x](y)", " \\\\\\!\\[x\\](y) |"},
+        {"a\r\nb\nc", " a<br>b<br>c |"},
+        {"plain text: 403 Forbidden", " plain text: 403 Forbidden |"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ostringstream out;
+        WriteMarkdownCell(out, c.text);
+        EXPECT_EQ(out.str(), c.cell);
+    }
+}
+
+TEST(Report, ReflectedTextCannotActOnItsReader)
+{
+    const std::string override = "\xE2\x80\xAE";
+    // A server chooses its headers, which the reason quotes, and the addresses it redirects to.
+    const std::string hostile = "AkamaiGHost ![x](http://evil/p.png) [click](http://evil/) <img src=x> "
+                                "*b* `c` &#x202E; " +
+                                override + "gpj.exe";
+    LoopbackServer server;
+    server.Route("/page.html", Reply::Html(200, "<a href=\"walled\">w</a><a href=\"moved\">m</a>"));
+    server.Route("/walled", Reply::Html(403, "no").With("Server", hostile));
+    server.Route("/moved", Reply::Redirect(301, "/" + override + "gpj.exe"));
+    for (const char* format : {"markdown", "text", "csv", "junit"}) {
+        SCOPED_TRACE(format);
+        const test::CliRun run = test::RunInProcess({"check", "--format", format, server.Url("/page.html")});
+        EXPECT_EQ(run.status, kExitFailed) << run.err;
+        EXPECT_EQ(run.out.find(override), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\\u202Egpj.exe"), std::string::npos) << run.out;
+    }
+
+    const test::CliRun markdown =
+        test::RunInProcess({"check", "--format", "markdown", server.Url("/page.html")});
+    std::istringstream lines(markdown.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(HasLiveMarkup(line)) << line;
+    }
+    // What was escaped reads back as the server sent it.
+    const std::vector<ReadEntry> entries = EntriesOfMarkdown(markdown.out);
+    ASSERT_EQ(entries.size(), 2U) << markdown.out;
+    EXPECT_EQ(entries[0].state, "blocked");
+    EXPECT_NE(
+        entries[0].reason.find("![x](http://evil/p.png) [click](http://evil/) <img src=x> *b* `c` &#x202E;"),
+        std::string::npos)
+        << entries[0].reason;
 }
 
 TEST(Report, PageThatCannotBeFetchedIsOneFailedEntry)

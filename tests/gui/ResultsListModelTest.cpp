@@ -87,6 +87,30 @@ private slots:
         QCOMPARE(qAlpha(none.pixel(8, 7)), 0);
     }
 
+    void ShowsFormatControlsVisiblyButKeepsTheirBytes()
+    {
+        // A right-to-left override would show "gpj.exe" as "exe.jpg".
+        const std::string address = "http://127.0.0.1:9/\xE2\x80\xAEgpj.exe";
+        ui::ResultsListModel model;
+        const auto check = model.BeginCheck();
+        std::thread worker([&model, check, &address] {
+            ui::ResultsListSink sink(model, check);
+            sink.AppendRow(address, RowKind::Address);
+            ProbeResult refused;
+            refused.verdict = Verdict::Blocked;
+            refused.status = 403;
+            refused.why = "Server: AkamaiGHost \xE2\x81\xA7txt.exe";
+            sink.SetRowState(0, ProbeState::Blocked, refused);
+            sink.Finish();
+        });
+        worker.join();
+        QTRY_VERIFY(!model.IsChecking());
+        QCOMPARE(Texts(model), QStringList{QStringLiteral("http://127.0.0.1:9/\\u202Egpj.exe")});
+        QVERIFY(model.RowToolTip(0).endsWith(QStringLiteral("AkamaiGHost \\u2067txt.exe")));
+        // Copying and saving take the row's own bytes.
+        QCOMPARE(model.RowText(0), address);
+    }
+
     void SinkForwardsFromTheWorkerThreadWithoutWaiting()
     {
         ui::ResultsListModel model;
