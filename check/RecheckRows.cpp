@@ -1,6 +1,7 @@
 #include "check/RecheckRows.h"
 
 #include "check/LocalProbe.h"
+#include "check/ProbeOptionsOf.h"
 #include "check/ResultsSink.h"
 #include "http/ProbeEngine.h"
 #include "net/CookieJar.h"
@@ -97,15 +98,10 @@ void RecheckSteps(const std::vector<RecheckRow>& rows,
         return;
     }
 
-    ProbeOptions probeOptions;
-    probeOptions.request = options.request;
-    probeOptions.request.bypassCaches = true;
+    ProbeOptions probeOptions =
+        ProbeOptionsOf(options.request, options.jobs, options.probing, options.filter, stop);
     // One cookie jar for every probe, as one browser visit would have.
     probeOptions.request.cookies = std::make_shared<CookieJar>();
-    probeOptions.jobs = options.jobs;
-    probeOptions.stopToken = stop;
-    probeOptions.policy = options.probing;
-    probeOptions.admitsHop = AdmitsHop(options.filter);
     ProbeEngine(probeOptions).Run(requested, [&](std::size_t index, const ProbeResult& result) {
         markDocument(documentOf[index], result);
     });

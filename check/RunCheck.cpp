@@ -5,6 +5,7 @@
 #include "check/FragmentCheck.h"
 #include "check/LocalProbe.h"
 #include "check/MarkerTexts.h"
+#include "check/ProbeOptionsOf.h"
 #include "check/ProbeSummary.h"
 #include "check/ResultsSink.h"
 #include "http/ProbeEngine.h"
@@ -208,13 +209,8 @@ void ProbeRows(const RowWriter& writer,
         }
     }
 
-    ProbeOptions probeOptions;
-    probeOptions.request = options.request;
-    probeOptions.request.bypassCaches = true;
-    probeOptions.jobs = options.jobs;
-    probeOptions.stopToken = stop;
-    probeOptions.policy = options.probing;
-    probeOptions.admitsHop = AdmitsHop(options.filter);
+    ProbeOptions probeOptions =
+        ProbeOptionsOf(options.request, options.jobs, options.probing, options.filter, stop);
     FragmentCheck fragments;
     if (options.checkFragments) {
         for (std::size_t document = 0; document < marksOf.Documents(); ++document) {

@@ -1,5 +1,6 @@
 #include "check/SiteCrawl.h"
 
+#include "check/ProbeOptionsOf.h"
 #include "check/ProbeSummary.h"
 #include "net/AsciiCase.h"
 #include "net/CookieJar.h"
@@ -104,18 +105,13 @@ public:
 
     void Run()
     {
-        ProbeOptions probeOptions;
-        probeOptions.request = m_options.request;
-        probeOptions.request.bypassCaches = true;
+        ProbeOptions probeOptions =
+            ProbeOptionsOf(m_options.request, m_options.jobs, m_options.probing, m_options.filter, m_stop);
         // One cookie jar for the whole crawl, as one browser visit would have.
         probeOptions.request.cookies = std::make_shared<CookieJar>();
         if (probeOptions.request.headerSites.empty()) {
             probeOptions.request.headerSites = HeaderSitesOf(m_outcome.address, m_scope);
         }
-        probeOptions.jobs = m_options.jobs;
-        probeOptions.stopToken = m_stop;
-        probeOptions.policy = m_options.probing;
-        probeOptions.admitsHop = AdmitsHop(m_options.filter);
         if (m_options.obeyRobots) {
             m_robots = FetchRobots(m_scope.Origins(), probeOptions);
             WaitInterval(m_options.probing.hostInterval, m_stop);
