@@ -23,7 +23,8 @@ HeaderSites HeaderSites::OriginOf(const std::string& address)
     HeaderSites sites;
     Site site;
     if (Split(address, site)) {
-        site.path = "/";
+        // Assigned by character: GCC 12 warns of a false overlap in assigning "/" here.
+        site.path.assign(1, '/');
         sites.m_sites.push_back(std::move(site));
     }
     return sites;
