@@ -76,12 +76,11 @@ void FragmentCheck::AddRow(std::size_t document, std::string_view address)
     }
 }
 
-void FragmentCheck::TakePage(std::size_t document, ProbeResult& probe)
+FragmentCheck::PageTargets FragmentCheck::ReadPage(ProbeResult& probe)
 {
-    if (probe.pageKept && WantsPage(document)) {
-        m_pages[document] = {CollectFragmentTargets(probe.page, probe.contentType), probe.pageError};
-    }
+    PageTargets page{CollectFragmentTargets(probe.page, probe.contentType), probe.pageError};
     std::string().swap(probe.page);
+    return page;
 }
 
 std::optional<ProbeResult>

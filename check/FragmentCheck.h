@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace quorvane {
 
@@ -35,8 +36,17 @@ public:
     void AddRow(std::size_t document, std::string_view address);
     [[nodiscard]] bool WantsPage(std::size_t document) const { return m_wanted.contains(document); }
 
-    // Keeps the targets of the page that the probe of `document` kept, and drops the page itself.
-    void TakePage(std::size_t document, ProbeResult& probe);
+    // What a kept page offers fragments: its targets, and why it was read only in part.
+    struct PageTargets
+    {
+        FragmentTargets targets;
+        std::string error;
+    };
+    // Reads the targets of the page that `probe` kept, and drops the page itself. Costs in
+    // proportion to the page, so it runs off the probe engine's thread; needs no FragmentCheck.
+    [[nodiscard]] static PageTargets ReadPage(ProbeResult& probe);
+    // Keeps the targets of the page of `document`.
+    void Keep(std::size_t document, PageTargets page) { m_pages[document] = std::move(page); }
 
     // The verdict of the row `address` of `document`, whose probe gave `probe`: nothing when it
     // stands, a broken one when the row's fragment points nowhere in the document's page. A
@@ -48,14 +58,8 @@ public:
     void Forget(std::size_t document) { m_pages.erase(document); }
 
 private:
-    struct Page
-    {
-        FragmentTargets targets;
-        std::string error;
-    };
-
     std::unordered_set<std::size_t> m_wanted;
-    std::unordered_map<std::size_t, Page> m_pages;
+    std::unordered_map<std::size_t, PageTargets> m_pages;
 };
 
 } // namespace quorvane

@@ -1,8 +1,10 @@
 #include "check/RunCheck.h"
 
+#include "check/BackgroundWork.h"
 #include "check/CountText.h"
 #include "check/CrawlScope.h"
 #include "check/FragmentCheck.h"
+#include "check/ListWithWork.h"
 #include "check/LocalProbe.h"
 #include "check/MarkerTexts.h"
 #include "check/ProbeOptionsOf.h"
@@ -221,8 +223,13 @@ void ProbeRows(const RowWriter& writer,
         }
     }
     std::unordered_map<std::size_t, ProbeResult> keptVerdicts;
-    const auto markDocument = [&](std::size_t index, ProbeResult& result) {
-        fragments.TakePage(index, result);
+    // Marks the rows of a document whose answer and page (when one was kept) are in.
+    const auto markDocument = [&](std::size_t index,
+                                  const ProbeResult& result,
+                                  std::optional<FragmentCheck::PageTargets> page) {
+        if (page) {
+            fragments.Keep(index, std::move(*page));
+        }
         if (takenLater[index]) {
             keptVerdicts.emplace(index, result);
         }
@@ -242,6 +249,22 @@ void ProbeRows(const RowWriter& writer,
         if (!takenLater[index]) {
             fragments.Forget(index);
         }
+    };
+    // A document's answer, and its page's targets when they are wanted.
+    struct Answer
+    {
+        std::size_t document;
+        ProbeResult result;
+        std::optional<FragmentCheck::PageTargets> page;
+    };
+    // Judges a local document on disk and reads its page's targets when they are wanted: called off
+    // the engine's thread while probes run.
+    const auto judgeLocal = [&site](std::size_t document, const std::string& address, bool wantsPage) {
+        Answer answer{document, ProbeLocalFile(address, site, wantsPage), std::nullopt};
+        if (wantsPage && answer.result.pageKept) {
+            answer.page = FragmentCheck::ReadPage(answer.result);
+        }
+        return answer;
     };
 
     // Local documents take their verdicts in document order among the requested ones, so that one
@@ -265,8 +288,8 @@ void ProbeRows(const RowWriter& writer,
     const auto markLocalBefore = [&](std::size_t document) {
         for (; nextLocal != localDocuments.end() && *nextLocal < document && !stop.stop_requested();
              ++nextLocal) {
-            ProbeResult result = ProbeLocalFile(documents[*nextLocal], site, fragments.WantsPage(*nextLocal));
-            markDocument(*nextLocal, result);
+            Answer answer = judgeLocal(*nextLocal, documents[*nextLocal], fragments.WantsPage(*nextLocal));
+            markDocument(answer.document, answer.result, std::move(answer.page));
         }
     };
     if (!inRowOrder) {
@@ -275,9 +298,41 @@ void ProbeRows(const RowWriter& writer,
     if (options.checkFragments) {
         probeOptions.keepsPage = [&](std::size_t index) { return fragments.WantsPage(documentAt(index)); };
     }
-    ProbeEngine(probeOptions).Run(requested, [&](std::size_t index, ProbeResult& result) {
-        markLocalBefore(documentAt(index));
-        markDocument(documentAt(index), result);
+    BackgroundWork work(stop);
+    ListWithWork source(requested, work);
+    ProbeEngine(probeOptions).Run(source, [&](std::size_t index, ProbeResult& result) {
+        const std::size_t document = documentAt(index);
+        auto answer = std::make_shared<Answer>(Answer{document, std::move(result), std::nullopt});
+        // The local documents before this one, in order: judged with it, off this thread.
+        std::vector<std::pair<std::size_t, bool>> locals;
+        for (; nextLocal != localDocuments.end() && *nextLocal < document; ++nextLocal) {
+            locals.emplace_back(*nextLocal, fragments.WantsPage(*nextLocal));
+        }
+        const bool readsPage = answer->result.pageKept && fragments.WantsPage(document);
+        if (locals.empty() && !readsPage) {
+            std::string().swap(answer->result.page);
+            work.PostFinish(
+                [&markDocument, answer] { markDocument(answer->document, answer->result, std::nullopt); });
+            return;
+        }
+        work.Post([&, answer, locals = std::move(locals), readsPage]() -> BackgroundWork::Finish {
+            auto judged = std::make_shared<std::vector<Answer>>();
+            for (const auto& [local, wantsPage] : locals) {
+                if (stop.stop_requested()) {
+                    return {};
+                }
+                judged->push_back(judgeLocal(local, documents[local], wantsPage));
+            }
+            if (readsPage) {
+                answer->page = FragmentCheck::ReadPage(answer->result);
+            }
+            return [&markDocument, answer, judged] {
+                for (Answer& each : *judged) {
+                    markDocument(each.document, each.result, std::move(each.page));
+                }
+                markDocument(answer->document, answer->result, std::move(answer->page));
+            };
+        });
     });
     markLocalBefore(documents.size());
 }

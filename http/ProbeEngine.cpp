@@ -134,9 +134,7 @@ ProbeResult ResultOf(const Transfer& transfer, const ProbeOptions& options)
 class Scheduler
 {
 public:
-    Scheduler(const ProbeOptions& options,
-              const ProbeSource& addresses,
-              const ProbeEngine::ResultHandler& onResult)
+    Scheduler(const ProbeOptions& options, ProbeSource& addresses, const ProbeEngine::ResultHandler& onResult)
         : m_options(options)
         , m_addresses(addresses)
         , m_onResult(onResult)
@@ -172,7 +170,9 @@ public:
             FailAll();
             return;
         }
+        m_addresses.Attach([multi = m_multi.get()] { curl_multi_wakeup(multi); });
         while (!m_options.stopToken.stop_requested()) {
+            m_addresses.Refresh();
             StartDue();
             if (IsDone()) {
                 return;
@@ -192,7 +192,8 @@ private:
 
     [[nodiscard]] bool IsDone() const
     {
-        return m_active.empty() && m_retries.empty() && m_next == m_addresses.Count() && m_waitingCount == 0;
+        return m_active.empty() && m_retries.empty() && m_next == m_addresses.Count() &&
+               m_waitingCount == 0 && !m_addresses.Growing();
     }
 
     // A waiting retry holds its slot, so that one job probes strictly in order.
@@ -469,7 +470,7 @@ private:
     }
 
     const ProbeOptions& m_options;
-    const ProbeSource& m_addresses;
+    ProbeSource& m_addresses;
     const ProbeEngine::ResultHandler& m_onResult;
     const std::size_t m_jobs;
     const int m_hostLimit;
@@ -514,10 +515,11 @@ void ProbeEngine::Run(const std::vector<std::string>& addresses, const ResultHan
     private:
         const std::vector<std::string>& m_addresses;
     };
-    Run(FixedSource(addresses), onResult);
+    FixedSource source(addresses);
+    Run(source, onResult);
 }
 
-void ProbeEngine::Run(const ProbeSource& addresses, const ResultHandler& onResult) const
+void ProbeEngine::Run(ProbeSource& addresses, const ResultHandler& onResult) const
 {
     Scheduler(m_options, addresses, onResult).Run();
 }

@@ -97,6 +97,18 @@ public:
     virtual ~ProbeSource() = default;
     [[nodiscard]] virtual std::size_t Count() const = 0;
     [[nodiscard]] virtual const std::string& At(std::size_t index) const = 0;
+
+    // A source that other threads feed (a page being read, pages being looked into) hears here, as
+    // the run begins, how to have the engine look at it again at once; any thread may call `wake`
+    // while the run lasts.
+    virtual void Attach(std::function<void()> wake) { static_cast<void>(wake); }
+    // Takes in what other threads have handed over since the last call: new addresses, and work
+    // on results. Called on the engine's thread before each round; the only place besides the
+    // result handler where the source may change.
+    virtual void Refresh() {}
+    // Whether more addresses may still come, or work on results is still under way, although every
+    // listed address has ended: the run waits for it rather than ending.
+    [[nodiscard]] virtual bool Growing() const { return false; }
 };
 
 // The one engine behind every probe: requests each address (headers only, on shared connections,
@@ -118,7 +130,7 @@ public:
     void Run(const std::vector<std::string>& addresses, const ResultHandler& onResult) const;
     // The same for addresses that the handler adds to while the run lasts; they are probed in the
     // order they were added (strictly, with one job), and the run ends when every one has ended.
-    void Run(const ProbeSource& addresses, const ResultHandler& onResult) const;
+    void Run(ProbeSource& addresses, const ResultHandler& onResult) const;
 
 private:
     ProbeOptions m_options;
