@@ -144,7 +144,8 @@ void PageReader::ExtractLinks(LinkList& links, LinkList& images)
                                           images,
                                           localRoot,
                                           stopToken,
-                                          maxAddresses);
+                                          maxAddresses,
+                                          onListed);
 }
 
 } // namespace quorvane

@@ -87,6 +87,8 @@ public:
     RequestOptions request;
     // The most distinct addresses ExtractLinks lists, links and images together.
     std::size_t maxAddresses = kMaxListedAddresses;
+    // Hears of each address ExtractLinks lists, as it lists it (see ListedAddressHandler).
+    ListedAddressHandler onListed;
     // The last ExtractLinks left out addresses past that limit.
     bool addressesLeftOut = false;
     // A file: address is read from disk (a folder as its index.html) instead of being refused.

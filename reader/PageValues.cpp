@@ -171,12 +171,14 @@ public:
                   std::stop_token stop,
                   const std::string* base,
                   std::size_t maxAddresses,
-                  std::size_t pageSize)
+                  std::size_t pageSize,
+                  const ListedAddressHandler& onListed)
         : m_resolver(pageAddress, siteFolder)
         , m_stop(std::move(stop))
         , m_baseGiven(base != nullptr)
         , m_maxAddresses(maxAddresses)
         , m_recent(pageSize)
+        , m_onListed(onListed)
     {
         if (base != nullptr) {
             (void)m_resolver.SetBase(*base);
@@ -209,7 +211,9 @@ public:
             if (const std::optional<std::string> address = m_resolver.Resolve(std::string(value))) {
                 LinkList& list = kind == ValueKind::Link ? m_links : m_images;
                 if (m_links.Size() + m_images.Size() < m_maxAddresses) {
-                    list.AddIfAbsent(*address);
+                    if (list.AddIfAbsent(*address) && m_onListed) {
+                        m_onListed(*address, kind != ValueKind::Link);
+                    }
                 } else if (list.IndexOf(*address) < 0) {
                     m_more = true;
                 }
@@ -252,6 +256,7 @@ private:
     bool m_more = false;
     std::optional<std::string> m_lateBase;
     RecentValues m_recent;
+    const ListedAddressHandler& m_onListed;
     LinkList m_links;
     LinkList m_images;
 };
@@ -434,9 +439,10 @@ Reading ReadValues(std::string_view page,
                    const std::string* base,
                    std::size_t maxAddresses,
                    LinkList& links,
-                   LinkList& images)
+                   LinkList& images,
+                   const ListedAddressHandler& onListed)
 {
-    ValueResolver resolver(pageAddress, siteFolder, stop, base, maxAddresses, page.size());
+    ValueResolver resolver(pageAddress, siteFolder, stop, base, maxAddresses, page.size(), onListed);
     std::optional<ResolverThread> thread;
     if (page.size() >= kOwnThreadFrom) {
         thread.emplace(resolver);
@@ -463,10 +469,11 @@ bool CollectPageValues(std::string_view page,
                        LinkList& images,
                        const std::string& siteFolder,
                        const std::stop_token& stop,
-                       std::size_t maxAddresses)
+                       std::size_t maxAddresses,
+                       const ListedAddressHandler& onListed)
 {
-    Reading reading =
-        ReadValues(page, contentType, pageAddress, siteFolder, stop, nullptr, maxAddresses, links, images);
+    Reading reading = ReadValues(
+        page, contentType, pageAddress, siteFolder, stop, nullptr, maxAddresses, links, images, onListed);
     // A base after values is rare: the page is read again rather than every value kept for it.
     if (reading.lateBase) {
         reading = ReadValues(page,
@@ -477,7 +484,8 @@ bool CollectPageValues(std::string_view page,
                              &*reading.lateBase,
                              maxAddresses,
                              links,
-                             images);
+                             images,
+                             onListed);
     }
     return !reading.more;
 }

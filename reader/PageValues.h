@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ class LinkList;
 // must not be able to take all the memory there is.
 inline constexpr std::size_t kMaxListedAddresses = 1'000'000;
 
+// Hears of each address as it is listed, so that it can be requested while the page is still read:
+// `image` tells which list it went to. Called on one thread at a time, not always the caller's.
+// Rarely, a page's <base> comes after values; it is then read again, and what was heard before
+// may not be on the lists in the end.
+using ListedAddressHandler = std::function<void(std::string_view address, bool image)>;
+
 bool CollectPageValues(std::string_view page,
                        std::string_view contentType,
                        const std::string& pageAddress,
@@ -30,6 +37,7 @@ bool CollectPageValues(std::string_view page,
                        LinkList& images,
                        const std::string& siteFolder = {},
                        const std::stop_token& stop = {},
-                       std::size_t maxAddresses = kMaxListedAddresses);
+                       std::size_t maxAddresses = kMaxListedAddresses,
+                       const ListedAddressHandler& onListed = {});
 
 } // namespace quorvane

@@ -1,0 +1,63 @@
+#include "check/CheckRows.h"
+
+#include "check/CountText.h"
+#include "check/MarkerTexts.h"
+
+namespace quorvane {
+
+void WriteListRows(RowWriter& writer,
+                   const LinkList& links,
+                   const LinkList& images,
+                   bool addressesLeftOut,
+                   std::size_t maxAddresses)
+{
+    writer.RemoveAll();
+    if (links.IsEmpty() && images.IsEmpty()) {
+        writer.Append(kNoLinksOrImages, RowKind::Heading);
+        return;
+    }
+    if (!links.IsEmpty()) {
+        writer.AppendBlock(kLinksHeading, links);
+    }
+    if (!images.IsEmpty()) {
+        if (!links.IsEmpty()) {
+            writer.Append(kSeparator, RowKind::Separator);
+        }
+        writer.AppendBlock(kImagesHeading, images);
+    }
+    if (addressesLeftOut) {
+        writer.Append(MoreAddressesNotice(maxAddresses), RowKind::Notice);
+    }
+}
+
+bool Mark(ResultsSink& sink,
+          std::size_t row,
+          const ProbeResult& result,
+          CheckOutcome& outcome,
+          const std::stop_token& stop)
+{
+    if (stop.stop_requested()) {
+        return false;
+    }
+    ++outcome.probedCount;
+    ProbeState state = ProbeState::Alive;
+    if (result.verdict == Verdict::Broken) {
+        state = ProbeState::Broken;
+        ++outcome.brokenCount;
+    } else if (result.verdict == Verdict::Blocked) {
+        state = ProbeState::Blocked;
+        ++outcome.blockedCount;
+    } else if (result.verdict == Verdict::Excluded) {
+        state = ProbeState::Excluded;
+        ++outcome.excludedCount;
+    }
+    sink.SetRowState(row, state, result);
+    return true;
+}
+
+std::string_view DocumentOf(std::string_view address)
+{
+    return address.substr(0, address.find('#'));
+}
+
+} // namespace quorvane
