@@ -160,24 +160,24 @@ TEST(TransferRules, TheLimitThatStruckIsNamed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TimeLimits limits(milliseconds(c.connectMs), milliseconds(c.idleMs), milliseconds(c.deadlineMs));
-        limits.Begin(At(0));
+        TimeLimits timeLimits(milliseconds(c.connectMs), milliseconds(c.idleMs), milliseconds(c.deadlineMs));
+        timeLimits.Begin(At(0));
         for (const Step& step : c.steps) {
             switch (step.event) {
             case Event::Hop:
-                limits.StartHop(At(step.at));
+                timeLimits.StartHop(At(step.at));
                 break;
             case Event::Connect:
-                limits.Connected(At(step.at));
+                timeLimits.Connected(At(step.at));
                 break;
             case Event::Heard:
-                limits.Heard(At(step.at));
+                timeLimits.Heard(At(step.at));
                 break;
             }
         }
-        EXPECT_EQ(limits.Overrun(At(c.now)).value_or(""), c.overrun);
-        EXPECT_EQ(limits.TimedOutMessage(), c.timedOut);
-        EXPECT_EQ(limits.HopLimit(), milliseconds(c.hopLimitMs));
+        EXPECT_EQ(timeLimits.Overrun(At(c.now)).value_or(""), c.overrun);
+        EXPECT_EQ(timeLimits.TimedOutMessage(), c.timedOut);
+        EXPECT_EQ(timeLimits.HopLimit(), milliseconds(c.hopLimitMs));
     }
 }
 
