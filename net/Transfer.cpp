@@ -17,32 +17,8 @@ namespace quorvane {
 
 namespace {
 
-// A reused connection that dies within this long of a request was stale in the pool.
-constexpr std::chrono::seconds kStaleConnectionDeath{1};
-
 // Body bytes buffered ahead of the reader before the transfer is paused.
 constexpr std::size_t kMaxPending = std::size_t{1} << 20;
-
-// "30 seconds", "1 second", "0.3 seconds", "10 minutes": a limit as a failure message names it.
-std::string DurationText(std::chrono::milliseconds duration)
-{
-    const long long ms = duration.count();
-    if (ms >= 120'000 && ms % 60'000 == 0) {
-        return std::to_string(ms / 60'000) + " minutes";
-    }
-    if (ms == 1000) {
-        return "1 second";
-    }
-    std::string text = std::to_string(ms / 1000);
-    if (ms % 1000 != 0) {
-        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
-        while (fraction.back() == '0') {
-            fraction.pop_back();
-        }
-        text += '.' + fraction;
-    }
-    return text + " seconds";
-}
 
 bool IsFollowedRedirect(unsigned code)
 {
@@ -68,6 +44,8 @@ Transfer::Transfer(RequestOptions options, StatusCallback callback, std::stop_to
     : m_options(std::move(options))
     , m_statusCallback(std::move(callback))
     , m_stopToken(std::move(stopToken))
+    , m_timeLimits(m_options.connectTimeout, m_options.idleTimeout, m_options.deadline)
+    , m_minimumRate(m_options.minimumRate, m_options.idleTimeout)
 {}
 
 Transfer::~Transfer()
@@ -91,7 +69,7 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, m_options.agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_timeLimits.ConnectLimit().count()));
     if (keepBody) {
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     } else {
@@ -125,7 +103,7 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
     if (m_options.cookies && m_options.cookies->Share() != nullptr) {
         curl_easy_setopt(easy, CURLOPT_SHARE, m_options.cookies->Share());
     }
-    m_begun = Clock::now();
+    m_timeLimits.Begin(Clock::now());
     if (m_statusCallback) {
         // Verbose output goes only to our debug callback, which tells when the request has been sent.
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
@@ -210,20 +188,12 @@ bool Transfer::StartHop(const std::string& address)
     m_redirectTo.reset();
     m_headersDone = false;
     m_socketOpened = false;
-    m_connected = false;
     m_finished = false;
     m_finalAddress = address;
-    m_lastActivity = Clock::now();
-    m_hopBegun = m_lastActivity;
-    m_rateWindowStart = {};
-    m_rateWindowBytes = 0;
-    m_sends = 0;
-    m_newConnections = 0;
-    // libcurl's own limit too, so that its re-sends on a dead connection cannot outlast the deadline.
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(m_begun + m_options.deadline - m_lastActivity);
-    curl_easy_setopt(
-        m_easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left.count(), 1)));
+    m_timeLimits.StartHop(Clock::now());
+    m_minimumRate.Restart();
+    m_resendRule.StartHop();
+    curl_easy_setopt(m_easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeLimits.HopLimit().count()));
 
     // A host of non-ASCII letters goes out in punycode; the address keeps its own letters.
     const std::string wireAddress = AsciiHostAddress(address);
@@ -271,11 +241,9 @@ bool Transfer::FollowRedirect()
 
 void Transfer::OnDone(CURLcode result)
 {
-    if (result == CURLE_ABORTED_BY_CALLBACK && m_resendFresh && !m_failed) {
+    if (result == CURLE_ABORTED_BY_CALLBACK && !m_failed && m_resendRule.TakeFreshResend()) {
         // The request died on a reused connection and libcurl would try another pooled one: send it
         // once more, on a connection of its own.
-        m_resendFresh = false;
-        m_resentFresh = true;
         Detach();
         curl_easy_setopt(m_easy.get(), CURLOPT_FRESH_CONNECT, 1L);
         if (StartHop(m_finalAddress)) {
@@ -289,8 +257,8 @@ void Transfer::OnDone(CURLcode result)
     if (m_stopToken.stop_requested()) {
         Fail(kCanceledMessage);
     } else if (result == CURLE_OPERATION_TIMEDOUT) {
-        FailInTransit(TimeLimitMessage());
-    } else if (result == CURLE_OUT_OF_MEMORY && m_sends > 0 && !m_headersDone) {
+        FailInTransit(m_timeLimits.TimedOutMessage());
+    } else if (result == CURLE_OUT_OF_MEMORY && m_resendRule.Sent() && !m_headersDone) {
         // libcurl refuses a header line past its limit this way, and that is far likelier than
         // memory running out.
         Fail(kHeadersTooLargeMessage);
@@ -300,15 +268,6 @@ void Transfer::OnDone(CURLcode result)
     } else {
         Fail(FailureMessage(result, m_errorBuffer));
     }
-}
-
-std::string Transfer::TimeLimitMessage() const
-{
-    // libcurl keeps two limits for us: the connection's and the deadline; the sooner one struck.
-    if (!m_connected && m_hopBegun + m_options.connectTimeout < m_begun + m_options.deadline) {
-        return "No connection with the server within " + DurationText(m_options.connectTimeout);
-    }
-    return "The request took longer than " + DurationText(m_options.deadline);
 }
 
 void Transfer::Fail(std::string message)
@@ -334,26 +293,13 @@ bool Transfer::CheckLiveness()
         return false;
     }
     const auto now = Clock::now();
-    if (now - m_begun > m_options.deadline) {
-        FailInTransit("The request took longer than " + DurationText(m_options.deadline));
-        return false;
+    std::optional<std::string> overrun = m_timeLimits.Overrun(now);
+    if (!overrun) {
+        overrun = m_minimumRate.Check(now);
     }
-    if (m_connected && now - m_lastActivity > m_options.idleTimeout) {
-        FailInTransit("The server sent nothing for " + DurationText(m_options.idleTimeout));
+    if (overrun) {
+        FailInTransit(std::move(*overrun));
         return false;
-    }
-    // The stretches run from the body's first byte: before it, the idle limit speaks for a silence.
-    const bool bodyFlows = m_rateWindowStart != Clock::time_point();
-    if (m_options.minimumRate != 0 && bodyFlows && now - m_rateWindowStart >= m_options.idleTimeout) {
-        // Each idle-long stretch must bring its share of bytes, so a trickle cannot hold a fetch.
-        const auto seconds = std::chrono::duration<double>(now - m_rateWindowStart).count();
-        if (static_cast<double>(m_rateWindowBytes) < static_cast<double>(m_options.minimumRate) * seconds) {
-            FailInTransit("The server sent less than " + std::to_string(m_options.minimumRate) +
-                          " bytes a second for " + DurationText(m_options.idleTimeout));
-            return false;
-        }
-        m_rateWindowStart = now;
-        m_rateWindowBytes = 0;
     }
     return true;
 }
@@ -464,7 +410,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     auto& transfer = *static_cast<Transfer*>(self);
     const std::size_t length = size * count;
     const std::string_view line(data, length);
-    transfer.m_lastActivity = Clock::now();
+    transfer.m_timeLimits.Heard(Clock::now());
     if (line.starts_with("HTTP/")) {
         transfer.m_rawHeaders.clear();
         transfer.m_statusCode = ParseStatusCode(line);
@@ -518,11 +464,9 @@ std::size_t Transfer::OnWrite(char* data, std::size_t size, std::size_t count, v
 {
     auto& transfer = *static_cast<Transfer*>(self);
     const std::size_t length = size * count;
-    transfer.m_lastActivity = Clock::now();
-    if (transfer.m_rateWindowStart == Clock::time_point()) {
-        transfer.m_rateWindowStart = transfer.m_lastActivity;
-    }
-    transfer.m_rateWindowBytes += length;
+    const auto now = Clock::now();
+    transfer.m_timeLimits.Heard(now);
+    transfer.m_minimumRate.Received(now, length);
     if (transfer.m_redirectTo || !transfer.m_keepBody) {
         return length; // the body of a redirect, or of a probe, is never kept
     }
@@ -572,7 +516,7 @@ int Transfer::OnCloseSocket(void* self, curl_socket_t socket)
 int Transfer::OnNewSocket(void* self, curl_socket_t, curlsocktype purpose)
 {
     if (purpose == CURLSOCKTYPE_IPCXN) {
-        ++static_cast<Transfer*>(self)->m_newConnections;
+        static_cast<Transfer*>(self)->m_resendRule.NewConnection();
     }
     return CURL_SOCKOPT_OK;
 }
@@ -580,32 +524,25 @@ int Transfer::OnNewSocket(void* self, curl_socket_t, curlsocktype purpose)
 int Transfer::OnPrerequest(void* self, char* primaryIp, char*, int, int)
 {
     auto& transfer = *static_cast<Transfer*>(self);
-    // A second send of one request means libcurl re-sends it after its connection died unanswered.
-    // It may, once and on a connection of its own, when the connection died at once, as one that
-    // the server closed while it lay in the pool does; another pooled one could die the same way.
-    // A server that held the request a while before it closed has answered in its fashion.
+    // libcurl calls this before each send of the hop's request, its own re-sends included.
     const auto now = Clock::now();
-    if (++transfer.m_sends == 1) {
-        transfer.m_firstSend = now;
-        if (!transfer.m_firstSentEver) {
-            transfer.m_firstSentEver = now;
-        }
-    } else {
-        if (transfer.m_resentFresh || transfer.m_sends > 2 ||
-            now - transfer.m_firstSend > kStaleConnectionDeath) {
-            transfer.FailInTransit(FailureMessage(CURLE_GOT_NOTHING, nullptr));
-            return CURL_PREREQFUNC_ABORT;
-        }
-        if (transfer.m_newConnections == 0) {
-            transfer.m_resendFresh = true;
-            return CURL_PREREQFUNC_ABORT;
-        }
+    if (!transfer.m_firstSent) {
+        transfer.m_firstSent = now;
+    }
+    switch (transfer.m_resendRule.JudgeSend(now)) {
+    case ResendRule::Verdict::Send:
+        break;
+    case ResendRule::Verdict::ResendFresh:
+        // OnDone sends it again once libcurl has let go of it.
+        return CURL_PREREQFUNC_ABORT;
+    case ResendRule::Verdict::GiveUp:
+        transfer.FailInTransit(FailureMessage(CURLE_GOT_NOTHING, nullptr));
+        return CURL_PREREQFUNC_ABORT;
     }
     if (std::exchange(transfer.m_socketOpened, false)) {
         transfer.Emit(StatusEventCode::ConnectedToServer, primaryIp != nullptr ? primaryIp : "");
     }
-    transfer.m_connected = true;
-    transfer.m_lastActivity = Clock::now();
+    transfer.m_timeLimits.Connected(Clock::now());
     transfer.Emit(StatusEventCode::SendingRequest);
     return CURL_PREREQFUNC_OK;
 }

@@ -2,8 +2,11 @@
 
 #include "net/CurlHandles.h"
 #include "net/HeaderSites.h"
+#include "net/MinimumRate.h"
 #include "net/RequestOptions.h"
+#include "net/ResendRule.h"
 #include "net/StatusEvent.h"
+#include "net/TimeLimits.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +21,9 @@ namespace quorvane {
 
 // One GET request on one easy handle, run by a multi handle that its owner drives: options,
 // callbacks, redirects (followed here, so that loops are caught and the limit holds), and the state
-// of the current hop. Body bytes are kept for the owner to read, or dropped.
+// of the current hop. Body bytes are kept for the owner to read, or dropped. The time limits, the
+// minimum rate and the re-send rule live in their own classes; this one tells them what libcurl
+// reports and acts on what they say.
 class Transfer
 {
 public:
@@ -48,8 +53,6 @@ public:
     // Detaches and releases the easy handle.
     void Release() noexcept;
     void EmitRequestComplete(bool ok) const noexcept;
-    // Says which time limit ran out.
-    [[nodiscard]] std::string TimeLimitMessage() const;
 
     [[nodiscard]] bool HeadersDone() const { return m_headersDone; }
     [[nodiscard]] bool RedirectPending() const { return m_redirectTo.has_value(); }
@@ -62,7 +65,7 @@ public:
     [[nodiscard]] unsigned StatusCode() const { return m_statusCode; }
     [[nodiscard]] const std::string& ReasonPhrase() const { return m_reasonPhrase; }
     // When the first request of this transfer left; empty until it has.
-    [[nodiscard]] std::optional<Clock::time_point> FirstSent() const { return m_firstSentEver; }
+    [[nodiscard]] std::optional<Clock::time_point> FirstSent() const { return m_firstSent; }
     [[nodiscard]] const std::string& RawHeaders() const { return m_rawHeaders; }
     // The value of the current response's first header of that name (any letter case), without
     // surrounding blanks; empty once the handle is released.
@@ -131,24 +134,13 @@ private:
     int m_redirects = 0;
     bool m_headersDone = false;
     bool m_socketOpened = false;
-    bool m_connected = false;
     bool m_finished = false;
     bool m_failed = false;
     bool m_failedInTransit = false;
-    Clock::time_point m_begun;
-    Clock::time_point m_hopBegun;
-    Clock::time_point m_lastActivity;
-    // Bytes of body received since the current stretch of the minimum rate began.
-    Clock::time_point m_rateWindowStart;
-    std::size_t m_rateWindowBytes = 0;
-    // Sends of the current hop's request, and new connections it made.
-    int m_sends = 0;
-    Clock::time_point m_firstSend;
-    std::optional<Clock::time_point> m_firstSentEver;
-    int m_newConnections = 0;
-    // The request died on a reused connection: it is to be sent once more on a fresh one.
-    bool m_resendFresh = false;
-    bool m_resentFresh = false;
+    TimeLimits m_timeLimits;
+    MinimumRate m_minimumRate;
+    ResendRule m_resendRule;
+    std::optional<Clock::time_point> m_firstSent;
     std::string m_errorText;
 
     std::string m_pending;
