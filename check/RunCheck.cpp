@@ -11,6 +11,7 @@
 #include "check/ProbeOptionsOf.h"
 #include "check/ProbeSummary.h"
 #include "check/ResultsSink.h"
+#include "check/StreamedProbes.h"
 #include "http/ProbeEngine.h"
 #include "net/CookieJar.h"
 #include "reader/HashIndex.h"
@@ -243,9 +244,18 @@ void RunCheckSteps(const std::string& typedAddress,
     LinkList links;
     LinkList images;
 
+    // With several jobs and no fragments to look into, probes need not wait for the whole page to
+    // be read: they start as its reading lists them.
+    const bool probesWhileReading = options.jobs > 1 && !options.checkFragments;
     sink.BeginWaitCursor();
-    collector.Parse(links, images);
-    sink.EndWaitCursor();
+    if (probesWhileReading) {
+        collector.FetchPage();
+    } else {
+        collector.Parse(links, images);
+    }
+    if (stop.stop_requested() || collector.failed || !probesWhileReading) {
+        sink.EndWaitCursor();
+    }
     if (stop.stop_requested()) {
         return;
     }
@@ -259,6 +269,12 @@ void RunCheckSteps(const std::string& typedAddress,
         return;
     }
     outcome.fetched = true;
+    const SiteFolder site = options.localRoot.empty() ? SiteFolderOfPage(collector.finalAddress)
+                                                      : SiteFolderAt(options.localRoot);
+    if (probesWhileReading) {
+        ProbeWhileReading(collector, sink, withCookies, site, stop, outcome);
+        return;
+    }
     WriteListRows(writer, links, images, collector.addressesLeftOut, options.maxAddresses);
     if (links.IsEmpty() && images.IsEmpty()) {
         return;
@@ -268,8 +284,6 @@ void RunCheckSteps(const std::string& typedAddress,
     collector.pageText = std::string();
     links = LinkList();
     images = LinkList();
-    const SiteFolder site = options.localRoot.empty() ? SiteFolderOfPage(collector.finalAddress)
-                                                      : SiteFolderAt(options.localRoot);
     ProbeRows(writer, sink, withCookies, site, stop, outcome);
 }
 

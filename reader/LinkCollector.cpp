@@ -11,12 +11,17 @@ void LinkCollector::UsePage(std::string page)
     fetched = true;
 }
 
-void LinkCollector::Parse(LinkList& links, LinkList& images)
+void LinkCollector::FetchPage()
 {
     if (!fetched) {
         Run();
         fetched = true;
     }
+}
+
+void LinkCollector::Parse(LinkList& links, LinkList& images)
+{
+    FetchPage();
     if (!failed) {
         ExtractLinks(links, images);
     }

@@ -19,6 +19,8 @@ public:
     // Fetches the page on the first call only, then, unless that fetch failed, appends the page's
     // links and images that the lists do not hold yet.
     void Parse(LinkList& links, LinkList& images);
+    // Fetches the page on the first call only, for a caller that reads it with ExtractLinks.
+    void FetchPage();
 
     bool fetched = false;
 
