@@ -19,7 +19,7 @@ public:
     {}
 
     [[nodiscard]] std::size_t Count() const override { return m_addresses.size(); }
-    [[nodiscard]] const std::string& At(std::size_t index) const override { return m_addresses[index]; }
+    [[nodiscard]] std::string_view At(std::size_t index) const override { return m_addresses[index]; }
     void Attach(std::function<void()> wake) override { m_work.SetWake(std::move(wake)); }
     void Refresh() override { m_work.RunFinished(); }
     [[nodiscard]] bool Growing() const override { return m_work.Busy(); }

@@ -4,6 +4,7 @@
 #include "check/ProbeSummary.h"
 #include "net/AsciiCase.h"
 #include "net/CookieJar.h"
+#include "reader/HashIndex.h"
 #include "reader/LinkList.h"
 #include "reader/NormaliseAddress.h"
 #include "reader/PageValues.h"
@@ -11,6 +12,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -98,7 +100,7 @@ public:
     {}
 
     [[nodiscard]] std::size_t Count() const override { return m_requestOrder.size(); }
-    [[nodiscard]] const std::string& At(std::size_t index) const override
+    [[nodiscard]] std::string_view At(std::size_t index) const override
     {
         return m_outcome.addresses[m_requestOrder[index]];
     }
@@ -122,7 +124,7 @@ public:
         probeOptions.keepsPage = [this](std::size_t index) { return DecideRead(m_requestOrder[index]); };
 
         // The start page is read whatever robots.txt or the scope say: it was asked for by name.
-        const std::uint32_t start = Find(DocumentOf(m_outcome.address), 0);
+        const std::uint32_t start = *Find(DocumentOf(m_outcome.address), 0);
         m_entries[start].read = Read::Yes;
         ++m_pageSlots;
         ProbeEngine(std::move(probeOptions)).Run(*this, [this](std::size_t index, const ProbeResult& result) {
@@ -147,28 +149,57 @@ private:
     };
 
     // The index of an address, added (and queued for a request, unless a filter keeps it out)
-    // when it is new. Its depth is the least it has been found at.
-    std::uint32_t Find(std::string_view address, std::uint32_t depth)
+    // when it is new. Its depth is the least it has been found at. Nothing when it is new and the
+    // crawl keeps no more addresses.
+    std::optional<std::uint32_t> Find(std::string_view address, std::uint32_t depth)
     {
-        if (const auto found = m_indexOf.find(address); found != m_indexOf.end()) {
-            Entry& entry = m_entries[found->second];
+        if (const std::optional<std::uint32_t> found = IndexOf(address)) {
+            Entry& entry = m_entries[*found];
             entry.depth = std::min(entry.depth, depth);
-            return found->second;
+            return found;
         }
-        const auto index = static_cast<std::uint32_t>(m_outcome.addresses.size());
-        m_outcome.addresses.emplace_back(address);
-        m_outcome.verdicts.emplace_back();
-        m_entries.push_back({depth, kNone, Read::Undecided});
-        // The deque keeps its strings where they are, so the key stays valid.
-        m_indexOf.emplace(m_outcome.addresses.back(), index);
-        if (index != 0 && !m_options.filter.Admits(m_outcome.addresses.back())) {
-            CrawlVerdict& verdict = m_outcome.verdicts.back();
+        const std::optional<std::uint32_t> added = Add(address, depth, Read::Undecided);
+        if (!added) {
+            return std::nullopt;
+        }
+        const std::uint32_t index = *added;
+        m_outcome.verdicts.Add();
+        if (index != 0 && !m_options.filter.Admits(address)) {
+            CrawlVerdict verdict;
             verdict.state = ProbeState::Excluded;
             verdict.probe.error = "Not requested: a filter of the check excludes the address";
+            m_outcome.verdicts.Set(index, std::move(verdict));
             ++m_outcome.excludedCount;
         } else {
             m_requestOrder.push_back(index);
         }
+        return index;
+    }
+
+    [[nodiscard]] std::optional<std::uint32_t> IndexOf(std::string_view address) const
+    {
+        const std::size_t found =
+            m_indexOf.Find(std::hash<std::string_view>()(address),
+                           [&](std::size_t index) { return m_outcome.addresses[index] == address; });
+        if (found == HashIndex::kAbsent) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint32_t>(found);
+    }
+
+    // Keeps a new address and what the crawl knows of it besides its verdict; nothing, and the
+    // address counted as left out, once the crawl keeps no more.
+    std::optional<std::uint32_t> Add(std::string_view address, std::uint32_t depth, Read read)
+    {
+        // The start address is kept whatever the limit: the crawl begins there.
+        const std::size_t kept = m_outcome.addresses.Count();
+        if (kept != 0 && kept >= std::min<std::size_t>(m_options.maxAddresses, HashIndex::kMaxPosition)) {
+            ++m_outcome.addressesLeftOut;
+            return std::nullopt;
+        }
+        const std::uint32_t index = m_outcome.addresses.Add(address);
+        m_entries.push_back({depth, kNone, read});
+        m_indexOf.Insert(std::hash<std::string_view>()(address), index);
         return index;
     }
 
@@ -178,7 +209,7 @@ private:
     {
         Entry& entry = m_entries[index];
         if (entry.read == Read::Undecided) {
-            const std::string& address = m_outcome.addresses[index];
+            const std::string_view address = m_outcome.addresses[index];
             const bool wanted = m_scope.Contains(address) && IsAllowed(address) &&
                                 (!m_options.maxDepth || entry.depth <= *m_options.maxDepth);
             if (wanted && m_pageSlots >= m_options.maxPages) {
@@ -190,7 +221,7 @@ private:
         return entry.read == Read::Yes;
     }
 
-    [[nodiscard]] bool IsAllowed(const std::string& address) const
+    [[nodiscard]] bool IsAllowed(std::string_view address) const
     {
         const auto rules = m_robots.find(std::string(OriginOf(address)));
         return rules == m_robots.end() || rules->second.Allows(address);
@@ -227,7 +258,7 @@ private:
 
     void Judge(std::uint32_t index, const ProbeResult& result)
     {
-        CrawlVerdict& verdict = m_outcome.verdicts[index];
+        CrawlVerdict verdict;
         // Only what a report tells: never the page, which may be large.
         ProbeResult& kept = verdict.probe;
         kept.verdict = result.verdict;
@@ -251,6 +282,7 @@ private:
             verdict.state = ProbeState::Excluded;
             ++m_outcome.excludedCount;
         }
+        m_outcome.verdicts.Set(index, std::move(verdict));
     }
 
     // The address of the page an answer holds: the one asked for, or where a redirect led when
@@ -258,7 +290,7 @@ private:
     // not to be read.
     std::optional<std::uint32_t> PageOf(std::uint32_t index, const ProbeResult& result, bool isStart)
     {
-        const std::string& address = m_outcome.addresses[index];
+        const std::string_view address = m_outcome.addresses[index];
         if (RedirectTarget(address, result).empty()) {
             return index;
         }
@@ -267,17 +299,15 @@ private:
             (!m_scope.Contains(target) || !IsAllowed(target) || !m_options.filter.Admits(target))) {
             return std::nullopt; // a redirect out of scope is only judged
         }
-        if (m_indexOf.contains(target)) {
+        if (IndexOf(target)) {
             return std::nullopt; // read, or to be read, as itself
         }
         // Known from now on as the page it is, with the verdict it got, so that it is not asked for
         // again.
-        const auto page = static_cast<std::uint32_t>(m_outcome.addresses.size());
-        m_outcome.addresses.push_back(target);
-        m_outcome.verdicts.push_back(m_outcome.verdicts[index]);
-        m_outcome.verdicts.back().probe.finalAddress.clear();
-        m_entries.push_back({m_entries[index].depth, kNone, Read::Yes});
-        m_indexOf.emplace(m_outcome.addresses.back(), page);
+        const std::optional<std::uint32_t> page = Add(target, m_entries[index].depth, Read::Yes);
+        if (page) {
+            m_outcome.verdicts.AddLike(index);
+        }
         return page;
     }
 
@@ -286,15 +316,24 @@ private:
         LinkList links;
         LinkList images;
         // A stop ends the reading of a large page too; what it leaves is not used.
-        (void)CollectPageValues(
-            result.page, result.contentType, m_outcome.addresses[address], links, images, {}, m_stop);
+        (void)CollectPageValues(result.page,
+                                result.contentType,
+                                std::string(m_outcome.addresses[address]),
+                                links,
+                                images,
+                                {},
+                                m_stop);
         CrawlPage page;
         page.address = address;
         page.depth = depth;
         const auto pageIndex = static_cast<std::uint32_t>(m_outcome.pages.size());
         const auto list = [&](const LinkList& found, std::vector<std::uint32_t>& indexes) {
             for (const std::string_view value : found) {
-                const std::uint32_t index = Find(DocumentOf(value), depth + 1);
+                const std::optional<std::uint32_t> known = Find(DocumentOf(value), depth + 1);
+                if (!known) {
+                    continue;
+                }
+                const std::uint32_t index = *known;
                 if (m_entries[index].lastPage != pageIndex) {
                     m_entries[index].lastPage = pageIndex;
                     indexes.push_back(index);
@@ -328,8 +367,8 @@ private:
     CrawlScope m_scope;
     std::unordered_map<std::string, RobotsRules> m_robots;
     std::vector<Entry> m_entries;
-    // Keyed by views into the outcome's addresses.
-    std::unordered_map<std::string_view, std::uint32_t> m_indexOf;
+    // The index of each address, by the hash of its text.
+    HashIndex m_indexOf;
     // The addresses to request, in the order they were found: the probe engine's list.
     std::vector<std::uint32_t> m_requestOrder;
     std::size_t m_answered = 0;

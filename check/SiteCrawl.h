@@ -1,14 +1,15 @@
 #pragma once
 
 #include "check/AddressFilter.h"
+#include "check/CrawlAddresses.h"
 #include "check/CrawlScope.h"
+#include "check/CrawlVerdicts.h"
 #include "check/Row.h"
 #include "http/ProbeEngine.h"
 #include "net/RequestOptions.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -21,6 +22,8 @@ namespace quorvane {
 inline constexpr std::string_view kCrawlerName = "Quorvane";
 // Pages a crawl reads at most, unless told otherwise.
 inline constexpr std::size_t kDefaultMaxPages = 100'000;
+// Distinct addresses a crawl keeps at most, unless told otherwise.
+inline constexpr std::size_t kDefaultMaxAddresses = 1'000'000;
 
 // How a crawl runs.
 struct CrawlOptions
@@ -36,6 +39,8 @@ struct CrawlOptions
     // Pages further than this many links from the start page are judged but not read.
     std::optional<std::size_t> maxDepth;
     std::size_t maxPages = kDefaultMaxPages;
+    // Past this many distinct addresses, new ones are neither requested nor kept.
+    std::size_t maxAddresses = kDefaultMaxAddresses;
     // Whether robots.txt keeps pages out of the crawl.
     bool obeyRobots = true;
 };
@@ -48,14 +53,6 @@ struct CrawlProgress
     std::size_t queued = 0;
     std::size_t requested = 0;
     std::size_t broken = 0;
-};
-
-// What the crawl knows of one address: its verdict, once it has one.
-struct CrawlVerdict
-{
-    ProbeState state = ProbeState::Pending;
-    // Without the page, the headers or the final address when that is the address itself.
-    ProbeResult probe;
 };
 
 // A page that the crawl read, and the addresses it lists, as indexes into CrawlOutcome::addresses
@@ -79,9 +76,12 @@ struct CrawlOutcome
     bool stopped = false;
     // More pages were in scope than the crawl could read.
     bool pageLimitReached = false;
-    // Every address found, each once; verdicts[i] is that of addresses[i].
-    std::deque<std::string> addresses;
-    std::vector<CrawlVerdict> verdicts;
+    // Every address found, each once, up to the address limit; verdicts[i] is that of addresses[i].
+    CrawlAddresses addresses;
+    CrawlVerdicts verdicts;
+    // Links to new addresses found past the address limit, which were neither requested nor kept (a
+    // link listed on several pages counts on each).
+    std::size_t addressesLeftOut = 0;
     // In the order they were read.
     std::vector<CrawlPage> pages;
     std::size_t requestedCount = 0;

@@ -61,7 +61,7 @@ public:
     StreamedPage& operator=(const StreamedPage&) = delete;
 
     [[nodiscard]] std::size_t Count() const override { return m_documents.Count(); }
-    [[nodiscard]] const std::string& At(std::size_t index) const override { return m_documents.At(index); }
+    [[nodiscard]] std::string_view At(std::size_t index) const override { return m_documents.At(index); }
 
     void Attach(std::function<void()> wake) override
     {

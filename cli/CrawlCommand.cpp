@@ -90,6 +90,13 @@ void AddCrawlOptions(CLI::App& check, CrawlArguments& arguments)
         ->check(WholeNumber(1, 100'000'000))
         ->needs(recurse);
     check
+        .add_option("--max-addresses",
+                    arguments.maxAddresses,
+                    "With --recurse: keep at most N distinct addresses; links to others are left out "
+                    "(default 1000000)")
+        ->check(WholeNumber(1, 1'000'000'000))
+        ->needs(recurse);
+    check
         .add_option("--scope",
                     arguments.scope,
                     "With --recurse: read the pages whose address begins with PREFIX (repeatable; "
@@ -137,6 +144,7 @@ int RunCrawlCommand(const CrawlArguments& arguments,
         options.maxDepth = static_cast<std::size_t>(arguments.depth);
     }
     options.maxPages = static_cast<std::size_t>(arguments.maxPages);
+    options.maxAddresses = static_cast<std::size_t>(arguments.maxAddresses);
     options.obeyRobots = !arguments.ignoreRobots;
 
     const bool watched = context.errIsTerminal && !quiet;
@@ -150,14 +158,16 @@ int RunCrawlCommand(const CrawlArguments& arguments,
         return kExitInterrupted;
     }
     const bool toTerminal = settings.output.empty() && context.outIsTerminal;
-    const CrawlReport report{outcome, elapsed.count(), toTerminal && !context.noColour, options.maxPages};
+    const CrawlReport report{
+        outcome, elapsed.count(), toTerminal && !context.noColour, options.maxPages, options.maxAddresses};
     const bool written = EmitOutput(
         settings, [&](std::ostream& out) { writer(out, report); }, context);
     // The text report ends with the summary; the others leave it to the person watching.
     if (watched && outcome.fetched && (settings.format != "text" || !settings.output.empty())) {
-        context.err << CrawlSummaryLine(
-                           CrawlReport{outcome, elapsed.count(), !context.noColour, options.maxPages})
-                    << '\n';
+        context.err
+            << CrawlSummaryLine(CrawlReport{
+                   outcome, elapsed.count(), !context.noColour, options.maxPages, options.maxAddresses})
+            << '\n';
     }
     if (!written) {
         return kExitCannotWrite;

@@ -21,12 +21,13 @@ struct CrawlArguments
     // Negative: no limit.
     int depth = -1;
     int maxPages = 100'000;
+    int maxAddresses = 1'000'000;
     std::vector<std::string> scope;
     bool ignoreRobots = false;
 };
 
-// Declares --recurse, --depth, --max-pages, --scope and --ignore-robots on `check`; the others
-// need --recurse.
+// Declares --recurse, --depth, --max-pages, --max-addresses, --scope and --ignore-robots on `check`;
+// the others need --recurse.
 void AddCrawlOptions(CLI::App& check, CrawlArguments& arguments);
 
 // Crawls from `address` with the check's request options and filters, reports it as `report`

@@ -73,11 +73,11 @@ nlohmann::ordered_json PageRows(const CrawlOutcome& outcome, const CrawlPage& pa
 // written one at a time.
 void WriteFailures(std::ostream& out,
                    const CrawlOutcome& outcome,
-                   const std::vector<std::vector<std::uint32_t>>& listing,
+                   const PagesListing& listing,
                    ProbeState state)
 {
     std::vector<std::uint32_t> failed;
-    for (std::uint32_t address = 0; address < outcome.addresses.size(); ++address) {
+    for (std::uint32_t address = 0; address < outcome.addresses.Count(); ++address) {
         if (outcome.verdicts[address].state == state) {
             failed.push_back(address);
         }
@@ -85,10 +85,10 @@ void WriteFailures(std::ostream& out,
     WriteJsonArray(out, failed, [&outcome, &listing](std::uint32_t address) {
         nlohmann::ordered_json foundOn = nlohmann::ordered_json::array();
         for (const std::uint32_t page : listing[address]) {
-            foundOn.push_back(outcome.addresses[outcome.pages[page].address]);
+            foundOn.push_back(std::string(outcome.addresses[outcome.pages[page].address]));
         }
         return nlohmann::ordered_json{
-            {"address", outcome.addresses[address]},
+            {"address", std::string(outcome.addresses[address])},
             {"reason", ReasonLine(outcome.addresses[address], outcome.verdicts[address].probe)},
             {"foundOn", std::move(foundOn)}};
     });
@@ -111,8 +111,15 @@ std::string CrawlSummaryLine(const CrawlReport& report)
                 (report.maxPages == 1 ? " page" : " pages") + " was reached)";
     }
     line += ", " + WithThousands(outcome.requestedCount) +
-            (outcome.requestedCount == 1 ? " address requested: " : " addresses requested: ") +
-            part(outcome.brokenCount, "broken", ProbeState::Broken) + ", " +
+            (outcome.requestedCount == 1 ? " address requested" : " addresses requested");
+    if (outcome.addressesLeftOut != 0) {
+        line += " (the limit of " + WithThousands(report.maxAddresses) +
+                (report.maxAddresses == 1 ? " address" : " addresses") + " was reached; " +
+                WithThousands(outcome.addressesLeftOut) +
+                (outcome.addressesLeftOut == 1 ? " link to another was" : " links to others were") +
+                " left out)";
+    }
+    line += ": " + part(outcome.brokenCount, "broken", ProbeState::Broken) + ", " +
             part(outcome.blockedCount, "blocked", ProbeState::Blocked) + ", " +
             part(outcome.excludedCount, "excluded", ProbeState::Excluded) + " in " + time;
     return line;
@@ -126,10 +133,10 @@ void WriteCrawlTextReport(std::ostream& out, const CrawlReport& report)
             << EscapeControls(ReasonLine(outcome.address, outcome.startFailure)) << '\n';
         return;
     }
-    const auto listing =
-        PagesListing(outcome, [&](std::uint32_t address) { return IsFailure(outcome.verdicts[address]); });
+    const PagesListing listing(outcome,
+                               [&](std::uint32_t address) { return IsFailure(outcome.verdicts[address]); });
     for (const ProbeState state : {ProbeState::Broken, ProbeState::Blocked}) {
-        for (std::size_t address = 0; address < outcome.addresses.size(); ++address) {
+        for (std::size_t address = 0; address < outcome.addresses.Count(); ++address) {
             const CrawlVerdict& verdict = outcome.verdicts[address];
             if (verdict.state != state) {
                 continue;
@@ -163,12 +170,12 @@ void WriteCrawlJsonReport(std::ostream& out, const CrawlReport& report)
         const CrawlPage& page = outcome.pages[index];
         nlohmann::ordered_json rows = PageRows(outcome, page);
         out << (index == 0 ? "" : ",")
-            << JsonLine(nlohmann::ordered_json{{"address", outcome.addresses[page.address]},
+            << JsonLine(nlohmann::ordered_json{{"address", std::string(outcome.addresses[page.address])},
                                                {"depth", page.depth},
                                                {"rows", std::move(rows)}});
     }
-    const auto listing =
-        PagesListing(outcome, [&](std::uint32_t address) { return IsFailure(outcome.verdicts[address]); });
+    const PagesListing listing(outcome,
+                               [&](std::uint32_t address) { return IsFailure(outcome.verdicts[address]); });
     // A start page that could not be read is among them, by its verdict.
     out << R"(],"broken":)";
     WriteFailures(out, outcome, listing, ProbeState::Broken);
@@ -181,6 +188,8 @@ void WriteCrawlJsonReport(std::ostream& out, const CrawlReport& report)
                                            {"blocked", outcome.blockedCount},
                                            {"excluded", outcome.excludedCount},
                                            {"pageLimitReached", outcome.pageLimitReached},
+                                           {"addressLimitReached", outcome.addressesLeftOut != 0},
+                                           {"addressesLeftOut", outcome.addressesLeftOut},
                                            {"seconds", report.seconds}})
         << "}\n";
 }
@@ -196,10 +205,10 @@ void WriteCrawlCsvReport(std::ostream& out, const CrawlReport& report)
         out << ",,\r\n";
         return;
     }
-    const auto listing = PagesListing(outcome, [](std::uint32_t) { return true; });
-    for (std::size_t address = 0; address < outcome.addresses.size(); ++address) {
+    const PagesListing listing(outcome, [](std::uint32_t) { return true; });
+    for (std::size_t address = 0; address < outcome.addresses.Count(); ++address) {
         const CrawlVerdict& verdict = outcome.verdicts[address];
-        const std::string& text = outcome.addresses[address];
+        const std::string_view text = outcome.addresses[address];
         WriteCsvField(out, PercentEncodeControls(text));
         out << ',' << StateName(verdict.state) << ',' << verdict.probe.status << ',';
         WriteCsvField(out,
@@ -235,10 +244,10 @@ void WriteCrawlMarkdownReport(std::ostream& out, const CrawlReport& report)
         out << '\n';
         return;
     }
-    const auto listing = PagesListing(outcome, [](std::uint32_t) { return true; });
-    for (std::size_t address = 0; address < outcome.addresses.size(); ++address) {
+    const PagesListing listing(outcome, [](std::uint32_t) { return true; });
+    for (std::size_t address = 0; address < outcome.addresses.Count(); ++address) {
         const CrawlVerdict& verdict = outcome.verdicts[address];
-        const std::string& text = outcome.addresses[address];
+        const std::string_view text = outcome.addresses[address];
         // The pages that list it, a line each in the cell.
         std::string pages;
         for (const std::uint32_t page : listing[address]) {
@@ -313,7 +322,7 @@ void WriteCrawlJunitReport(std::ostream& out, const CrawlReport& report)
               {"images", &page.images}}) {
             for (const std::uint32_t address : *addresses) {
                 const CrawlVerdict& verdict = outcome.verdicts[address];
-                const std::string& text = outcome.addresses[address];
+                const std::string_view text = outcome.addresses[address];
                 out << "    <testcase name=\"" << XmlText(text) << "\" classname=\"" << list
                     << "\" time=\"0\"";
                 const std::string reason = XmlText(ReasonLine(text, verdict.probe));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct CrawlReport
     bool colour = false;
     // The bound of --max-pages, named when it was reached.
     std::size_t maxPages = 0;
+    // The bound of --max-addresses, named when addresses were left out.
+    std::size_t maxAddresses = 0;
 };
 
 // The broken and blocked addresses, each with why and the pages that list it, then the summary.
@@ -34,26 +37,51 @@ void WriteCrawlMarkdownReport(std::ostream& out, const CrawlReport& report);
 // and excluded ones are skipped, so that CI shows each broken link on the page that has it.
 void WriteCrawlJunitReport(std::ostream& out, const CrawlReport& report);
 
-// "12 pages read, 57 addresses requested: 3 broken, 1 blocked, 0 excluded in 0.4 s".
+// "12 pages read, 57 addresses requested: 3 broken, 1 blocked, 0 excluded in 0.4 s", with the
+// limits that were reached.
 [[nodiscard]] std::string CrawlSummaryLine(const CrawlReport& report);
 
-// For each address (by index), the pages that list it (by index into outcome.pages), in the
-// order they were read; only for the addresses that `wanted` picks.
-template <typename Predicate>
-[[nodiscard]] std::vector<std::vector<std::uint32_t>> PagesListing(const CrawlOutcome& outcome,
-                                                                   Predicate wanted)
+// For each address (by index), the pages that list it (by index into outcome.pages), in the order
+// they were read. One array with an offset per address, so that a crawl of millions of addresses
+// costs a few bytes each here.
+class PagesListing
 {
-    std::vector<std::vector<std::uint32_t>> listing(outcome.addresses.size());
-    for (std::uint32_t page = 0; page < outcome.pages.size(); ++page) {
-        for (const auto* list : {&outcome.pages[page].links, &outcome.pages[page].images}) {
-            for (const std::uint32_t address : *list) {
-                if (wanted(address)) {
-                    listing[address].push_back(page);
+public:
+    // Only for the addresses that `wanted` picks.
+    template <typename Predicate>
+    PagesListing(const CrawlOutcome& outcome, Predicate wanted)
+        : m_starts(outcome.addresses.Count() + 1, 0)
+    {
+        const auto eachListing = [&](const auto& onListing) {
+            for (std::uint32_t page = 0; page < outcome.pages.size(); ++page) {
+                for (const auto* list : {&outcome.pages[page].links, &outcome.pages[page].images}) {
+                    for (const std::uint32_t address : *list) {
+                        if (wanted(address)) {
+                            onListing(address, page);
+                        }
+                    }
                 }
             }
+        };
+        // Counted first, then placed: each address's pages end where the next one's begin.
+        eachListing([this](std::uint32_t address, std::uint32_t) { ++m_starts[address + 1]; });
+        for (std::size_t address = 1; address < m_starts.size(); ++address) {
+            m_starts[address] += m_starts[address - 1];
         }
+        m_pages.resize(m_starts.back());
+        std::vector<std::uint32_t> next(m_starts.begin(), m_starts.end() - 1);
+        eachListing([&](std::uint32_t address, std::uint32_t page) { m_pages[next[address]++] = page; });
     }
-    return listing;
-}
+
+    [[nodiscard]] std::span<const std::uint32_t> operator[](std::size_t address) const
+    {
+        return std::span<const std::uint32_t>(m_pages).subspan(m_starts[address],
+                                                               m_starts[address + 1] - m_starts[address]);
+    }
+
+private:
+    std::vector<std::uint32_t> m_starts;
+    std::vector<std::uint32_t> m_pages;
+};
 
 } // namespace quorvane::cli

@@ -411,7 +411,7 @@ private:
             // until then the server takes nothing more.
             probe.host->nextStart = Clock::time_point::max();
         }
-        if (probe.transfer->Begin(m_multi.get(), m_addresses.At(index), probe.keepsPage)) {
+        if (probe.transfer->Begin(m_multi.get(), std::string(m_addresses.At(index)), probe.keepsPage)) {
             m_active.push_back(std::move(probe));
         } else {
             Conclude(probe);
@@ -510,7 +510,7 @@ void ProbeEngine::Run(const std::vector<std::string>& addresses, const ResultHan
             : m_addresses(addresses)
         {}
         [[nodiscard]] std::size_t Count() const override { return m_addresses.size(); }
-        [[nodiscard]] const std::string& At(std::size_t index) const override { return m_addresses[index]; }
+        [[nodiscard]] std::string_view At(std::size_t index) const override { return m_addresses[index]; }
 
     private:
         const std::vector<std::string>& m_addresses;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,13 +91,14 @@ struct ProbeResult
 };
 
 // The addresses of a run that may grow while it runs: its result handler may add addresses, which
-// the run then probes too. A listed address keeps its index and its bytes until the run ends.
+// the run then probes too. A listed address keeps its index and its bytes (where At views them)
+// until the run ends.
 class ProbeSource
 {
 public:
     virtual ~ProbeSource() = default;
     [[nodiscard]] virtual std::size_t Count() const = 0;
-    [[nodiscard]] virtual const std::string& At(std::size_t index) const = 0;
+    [[nodiscard]] virtual std::string_view At(std::size_t index) const = 0;
 
     // A source that other threads feed (a page being read, pages being looked into) hears here, as
     // the run begins, how to have the engine look at it again at once; any thread may call `wake`

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 
 namespace quorvane {
 
@@ -30,41 +29,6 @@ std::string_view PathOf(std::string_view address)
         return "/";
     }
     return address.substr(path);
-}
-
-// Whether `pattern` ("*" any run, "$" at its end anchors) matches the beginning of `path`.
-// Greedy with one backtrack point per star, so that hostile patterns stay linear enough.
-bool Matches(std::string_view pattern, std::string_view path)
-{
-    bool anchored = false;
-    if (!pattern.empty() && pattern.back() == '$') {
-        anchored = true;
-        pattern.remove_suffix(1);
-    }
-    std::size_t p = 0;
-    std::size_t s = 0;
-    std::optional<std::size_t> star;
-    std::size_t starPath = 0;
-    while (true) {
-        if (p == pattern.size()) {
-            if (!anchored || s == path.size()) {
-                return true;
-            }
-        } else if (pattern[p] == '*') {
-            star = ++p;
-            starPath = s;
-            continue;
-        } else if (s < path.size() && pattern[p] == path[s]) {
-            ++p;
-            ++s;
-            continue;
-        }
-        if (!star || starPath >= path.size()) {
-            return false;
-        }
-        p = *star;
-        s = ++starPath;
-    }
 }
 
 // The product token of a User-agent value: "Quorvane/1.0 (…)" names "Quorvane".
@@ -116,9 +80,9 @@ RobotsRules::RobotsRules(std::string_view text, std::string_view crawlerName)
             continue;
         }
         if (namesUs && named.size() < kMostRules) {
-            named.push_back({std::string(value), allow});
+            named.push_back({RobotsPattern(value), allow});
         } else if (namesAnyone && !namesUs && anyone.size() < kMostRules) {
-            anyone.push_back({std::string(value), allow});
+            anyone.push_back({RobotsPattern(value), allow});
         }
     }
     // A group that names this crawler replaces the one for everyone, even when it says less.
@@ -132,10 +96,10 @@ bool RobotsRules::Allows(std::string_view address) const
     bool allowed = true;
     bool matched = false;
     for (const Rule& rule : m_rules) {
-        if (!Matches(rule.pattern, path)) {
+        if (!rule.pattern.MatchesStartOf(path)) {
             continue;
         }
-        const std::size_t length = rule.pattern.size();
+        const std::size_t length = rule.pattern.Length();
         if (!matched || length > longest || (length == longest && rule.allow)) {
             allowed = rule.allow;
             longest = length;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string>
+#include "reader/RobotsPattern.h"
+
 #include <string_view>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace quorvane {
 // The Allow and Disallow rules of a robots.txt file that apply to one crawler: those of the group
 // that names it (by product token, in any letter case), or else those of the "*" group. The
 // longest matching rule decides; Allow wins a tie; no match allows. Patterns may use "*" for any
-// run of bytes and end in "$" to anchor at the end. Empty rules allow everything.
+// run of bytes and end in "$" to anchor at the end. Empty rules allow everything. The patterns are
+// compiled as the file is read, so asking about an address costs time linear in its path per rule.
 class RobotsRules
 {
 public:
@@ -25,7 +27,7 @@ public:
 private:
     struct Rule
     {
-        std::string pattern;
+        RobotsPattern pattern;
         bool allow;
     };
     std::vector<Rule> m_rules;

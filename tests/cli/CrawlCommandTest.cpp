@@ -92,6 +92,7 @@ TEST_F(CrawlCommandTest, JsonHasEachPageWithItsRowsAndTheBrokenAddresses)
                                     R"("]}])"));
     EXPECT_EQ(report["summary"]["pagesRead"], 2);
     EXPECT_EQ(report["summary"]["pageLimitReached"], false);
+    EXPECT_EQ(report["summary"]["addressesLeftOut"], 0);
     EXPECT_EQ(m_server.Hits("/docs/b.html"), 1); // judged, not read
 }
 
@@ -186,6 +187,14 @@ TEST_F(CrawlCommandTest, BoundsAndExitStatuses)
     };
     const std::vector<Case> cases{
         {{"--max-pages", "1"}, 1, "1 page read (the limit of 1 page was reached), "},
+        // b.html, listed only on a.html, is the sixth address.
+        {{"--max-addresses", "5"},
+         1,
+         "2 pages read, 5 addresses requested (the limit of 5 addresses was reached; 1 link to "
+         "another was left out): 1 broken"},
+        {{"--format", "json", "--max-addresses", "5"},
+         1,
+         R"("addressLimitReached":true,"addressesLeftOut":1,)"},
         {{"--ignore-robots", "--exclude", "gone"},
          0,
          "5 pages read, 6 addresses requested: 0 broken, 1 blocked, 1 "
@@ -223,6 +232,8 @@ TEST_F(CrawlCommandTest, BadUsage)
              {"check", "--ignore-robots", "x"},
              {"check", "--recurse", "--depth", "-1", "x"},
              {"check", "--recurse", "--max-pages", "0", "x"},
+             {"check", "--recurse", "--max-addresses", "0", "x"},
+             {"check", "--max-addresses", "5", "x"},
              {"check", "--recurse", "--check-fragments", "x"},
              {"check", "--recurse", QUORVANE_SOURCE_DIR "/sample"},
              {"check", "--recurse", "-", "--base", "http://x/"},
@@ -239,12 +250,15 @@ TEST_F(CrawlCommandTest, ConfigurationFileKeysReachTheCrawl)
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("quorvane-crawl-config-" + std::to_string(::getpid()) + ".toml");
     std::ofstream(file) << "[check]\nrecurse = true\ndepth = 0\nignore-robots = true\nscope = [\"" +
-                               Url("/docs/private/") + "\"]\nmax-pages = 10\n";
+                               Url("/docs/private/") + "\"]\nmax-pages = 10\nmax-addresses = 3\n";
     const test::CliRun run =
         test::RunInProcess({"check", "--config", file.string(), Url("/docs/index.html")});
     std::filesystem::remove(file);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.out.find("1 page read, 5 addresses requested"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 page read, 3 addresses requested (the limit of 3 addresses was reached; 2 "
+                           "links to others were left out)"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(CrawlCommandTest, ShowsProgressOnATerminalAndStopsSilently)

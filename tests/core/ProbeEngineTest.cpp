@@ -362,7 +362,7 @@ TEST(ProbeEngine, ProbesTheAddressesItsHandlerAddsWhileItRuns)
     {
     public:
         [[nodiscard]] std::size_t Count() const override { return addresses.size(); }
-        [[nodiscard]] const std::string& At(std::size_t index) const override { return addresses[index]; }
+        [[nodiscard]] std::string_view At(std::size_t index) const override { return addresses[index]; }
         std::deque<std::string> addresses;
     };
     LoopbackServer first;

@@ -65,9 +65,9 @@ struct TestSite
     }
 
     [[nodiscard]] std::string Url(const std::string& path) const { return server.Url(path); }
-    [[nodiscard]] std::string Path(const std::string& address) const
+    [[nodiscard]] std::string Path(std::string_view address) const
     {
-        return address.substr(Url("").size());
+        return std::string(address.substr(Url("").size()));
     }
 
     CrawlOutcome Crawl(CrawlOptions options = {}, std::stop_token stop = {}) const
@@ -89,7 +89,7 @@ struct TestSite
     [[nodiscard]] std::map<std::string, ProbeState> States(const CrawlOutcome& outcome) const
     {
         std::map<std::string, ProbeState> states;
-        for (std::size_t i = 0; i < outcome.addresses.size(); ++i) {
+        for (std::size_t i = 0; i < outcome.addresses.Count(); ++i) {
             states[Path(outcome.addresses[i])] = outcome.verdicts[i].state;
         }
         return states;
