@@ -1,5 +1,6 @@
 #include "check/SiteCrawl.h"
 
+#include "check/BackgroundWork.h"
 #include "check/ProbeOptionsOf.h"
 #include "check/ProbeSummary.h"
 #include "net/AsciiCase.h"
@@ -104,6 +105,10 @@ public:
     {
         return m_outcome.addresses[m_requestOrder[index]];
     }
+    void Attach(std::function<void()> wake) override { m_work.SetWake(std::move(wake)); }
+    // The pages read meanwhile add their addresses here, on the engine's thread.
+    void Refresh() override { m_work.RunFinished(); }
+    [[nodiscard]] bool Growing() const override { return m_work.Busy(); }
 
     void Run()
     {
@@ -127,7 +132,7 @@ public:
         const std::uint32_t start = *Find(DocumentOf(m_outcome.address), 0);
         m_entries[start].read = Read::Yes;
         ++m_pageSlots;
-        ProbeEngine(std::move(probeOptions)).Run(*this, [this](std::size_t index, const ProbeResult& result) {
+        ProbeEngine(std::move(probeOptions)).Run(*this, [this](std::size_t index, ProbeResult& result) {
             OnResult(m_requestOrder[index], result);
         });
     }
@@ -146,19 +151,32 @@ private:
         // The last page that listed it, so that a page lists each address once.
         std::uint32_t lastPage = kNone;
         Read read = Read::Undecided;
+        // robots.txt lets the crawl read it, as far as that matters (it is in scope); judged where
+        // the address was found, off the engine's thread.
+        bool allowed = true;
+    };
+
+    // What the reading of one page found: its values, and for each whether robots.txt lets the
+    // crawl read it.
+    struct FoundOnPage
+    {
+        LinkList links;
+        LinkList images;
+        std::vector<bool> linksAllowed;
+        std::vector<bool> imagesAllowed;
     };
 
     // The index of an address, added (and queued for a request, unless a filter keeps it out)
     // when it is new. Its depth is the least it has been found at. Nothing when it is new and the
     // crawl keeps no more addresses.
-    std::optional<std::uint32_t> Find(std::string_view address, std::uint32_t depth)
+    std::optional<std::uint32_t> Find(std::string_view address, std::uint32_t depth, bool allowed = true)
     {
         if (const std::optional<std::uint32_t> found = IndexOf(address)) {
             Entry& entry = m_entries[*found];
             entry.depth = std::min(entry.depth, depth);
             return found;
         }
-        const std::optional<std::uint32_t> added = Add(address, depth, Read::Undecided);
+        const std::optional<std::uint32_t> added = Add(address, depth, Read::Undecided, allowed);
         if (!added) {
             return std::nullopt;
         }
@@ -189,7 +207,8 @@ private:
 
     // Keeps a new address and what the crawl knows of it besides its verdict; nothing, and the
     // address counted as left out, once the crawl keeps no more.
-    std::optional<std::uint32_t> Add(std::string_view address, std::uint32_t depth, Read read)
+    std::optional<std::uint32_t>
+    Add(std::string_view address, std::uint32_t depth, Read read, bool allowed = true)
     {
         // The start address is kept whatever the limit: the crawl begins there.
         const std::size_t kept = m_outcome.addresses.Count();
@@ -198,7 +217,7 @@ private:
             return std::nullopt;
         }
         const std::uint32_t index = m_outcome.addresses.Add(address);
-        m_entries.push_back({depth, kNone, read});
+        m_entries.push_back({depth, kNone, read, allowed});
         m_indexOf.Insert(std::hash<std::string_view>()(address), index);
         return index;
     }
@@ -210,7 +229,7 @@ private:
         Entry& entry = m_entries[index];
         if (entry.read == Read::Undecided) {
             const std::string_view address = m_outcome.addresses[index];
-            const bool wanted = m_scope.Contains(address) && IsAllowed(address) &&
+            const bool wanted = m_scope.Contains(address) && entry.allowed &&
                                 (!m_options.maxDepth || entry.depth <= *m_options.maxDepth);
             if (wanted && m_pageSlots >= m_options.maxPages) {
                 m_outcome.pageLimitReached = true;
@@ -227,7 +246,7 @@ private:
         return rules == m_robots.end() || rules->second.Allows(address);
     }
 
-    void OnResult(std::uint32_t index, const ProbeResult& result)
+    void OnResult(std::uint32_t index, ProbeResult& result)
     {
         if (m_stop.stop_requested()) {
             return;
@@ -249,6 +268,7 @@ private:
                 ReadPage(*page, depth, result);
                 read = true;
             }
+            std::string().swap(result.page);
         }
         if (m_entries[index].read == Read::Yes && !read) {
             --m_pageSlots;
@@ -311,25 +331,54 @@ private:
         return page;
     }
 
-    void ReadPage(std::uint32_t address, std::uint32_t depth, const ProbeResult& result)
+    // Reads a page off the engine's thread, and lists what it found once that is done.
+    void ReadPage(std::uint32_t address, std::uint32_t depth, ProbeResult& result)
     {
-        LinkList links;
-        LinkList images;
-        // A stop ends the reading of a large page too; what it leaves is not used.
-        (void)CollectPageValues(result.page,
-                                result.contentType,
-                                std::string(m_outcome.addresses[address]),
-                                links,
-                                images,
-                                {},
-                                m_stop);
+        auto page = std::make_shared<std::string>(std::move(result.page));
+        m_work.Post([this,
+                     page,
+                     contentType = result.contentType,
+                     pageAddress = std::string(m_outcome.addresses[address]),
+                     address,
+                     depth]() -> BackgroundWork::Finish {
+            auto found = std::make_shared<FoundOnPage>();
+            // A stop ends the reading of a large page too; what it leaves is not used.
+            (void)CollectPageValues(*page, contentType, pageAddress, found->links, found->images, {}, m_stop);
+            std::string().swap(*page);
+            found->linksAllowed = AllowedOf(found->links);
+            found->imagesAllowed = AllowedOf(found->images);
+            return [this, found, address, depth] {
+                ListPage(address, depth, *found);
+                Report();
+            };
+        });
+    }
+
+    // For each value of a page, whether robots.txt lets the crawl read it: matched here, on the
+    // reading thread, for those in scope, which are the only ones it may read.
+    [[nodiscard]] std::vector<bool> AllowedOf(const LinkList& values) const
+    {
+        std::vector<bool> allowed;
+        allowed.reserve(values.Size());
+        for (const std::string_view value : values) {
+            const std::string_view document = DocumentOf(value);
+            allowed.push_back(!m_scope.Contains(document) || IsAllowed(document));
+        }
+        return allowed;
+    }
+
+    void ListPage(std::uint32_t address, std::uint32_t depth, const FoundOnPage& found)
+    {
         CrawlPage page;
         page.address = address;
         page.depth = depth;
         const auto pageIndex = static_cast<std::uint32_t>(m_outcome.pages.size());
-        const auto list = [&](const LinkList& found, std::vector<std::uint32_t>& indexes) {
-            for (const std::string_view value : found) {
-                const std::optional<std::uint32_t> known = Find(DocumentOf(value), depth + 1);
+        const auto list = [&](const LinkList& values,
+                              const std::vector<bool>& allowed,
+                              std::vector<std::uint32_t>& indexes) {
+            std::size_t at = 0;
+            for (const std::string_view value : values) {
+                const std::optional<std::uint32_t> known = Find(DocumentOf(value), depth + 1, allowed[at++]);
                 if (!known) {
                     continue;
                 }
@@ -340,8 +389,8 @@ private:
                 }
             }
         };
-        list(links, page.links);
-        list(images, page.images);
+        list(found.links, found.linksAllowed, page.links);
+        list(found.images, found.imagesAllowed, page.images);
         page.links.shrink_to_fit();
         page.images.shrink_to_fit();
         m_outcome.pages.push_back(std::move(page));
@@ -375,6 +424,8 @@ private:
     // Page fetches under way and pages read: what counts against the page limit. An answer that
     // proves to be no page to read gives its slot back.
     std::size_t m_pageSlots = 0;
+    // Reads pages off the engine's thread; last, so that its thread ends before what it uses goes.
+    BackgroundWork m_work{m_stop};
 };
 
 } // namespace

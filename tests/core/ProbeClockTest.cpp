@@ -1,4 +1,5 @@
 #include "check/RunCheck.h"
+#include "check/SiteCrawl.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RecordingSink.h"
 
@@ -47,6 +48,48 @@ TEST(ProbeClock, ReadingPagesNeverRunsDownAProbesTimeLimit)
     for (const auto& row : sink.Rows()) {
         if (row.kind == RowKind::Address) {
             EXPECT_EQ(row.state, ProbeState::Alive) << row.text << ": " << row.status << " " << row.why;
+        }
+    }
+}
+
+TEST(ProbeClock, ACrawlsReadingAndRulesNeverRunDownAProbesTimeLimit)
+{
+    constexpr int kSlow = 8;
+    LoopbackServer server;
+    // Rules that a matcher which backtracks takes long over, for every address it looks at.
+    std::string robots = "User-agent: *\n";
+    for (int i = 0; i < 100; ++i) {
+        robots += "Disallow: /*" + std::string(400, 'a') + std::to_string(i) + "\n";
+    }
+    server.Route("/robots.txt", Reply::Text(200, robots));
+    std::string start;
+    for (int i = 0; i < 4; ++i) {
+        start += "<a href=\"big" + std::to_string(i) + ".html\">big</a>";
+        // Pages whose markup costs the most to read: one attribute of a few megabytes.
+        server.Route("/big" + std::to_string(i) + ".html",
+                     Reply::Html(200,
+                                 "<a title=\"" + std::string(std::size_t{2} << 20, 'a') + "\" href=\"/" +
+                                     std::string(1000, 'a') + "\">x</a>"));
+    }
+    for (int i = 0; i < kSlow; ++i) {
+        start += "<a href=\"slow" + std::to_string(i) + "\">s</a>";
+        server.Route("/slow" + std::to_string(i), [](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            response.set_content("ok", "text/plain");
+        });
+    }
+    server.Route("/index.html", Reply::Html(200, start));
+
+    CrawlOptions options;
+    options.jobs = 32;
+    options.request.deadline = std::chrono::milliseconds(3000);
+    const CrawlOutcome outcome = CrawlSite(server.Url("/index.html"), options, {});
+    ASSERT_TRUE(outcome.fetched);
+    EXPECT_EQ(outcome.pages.size(), 5u);
+    for (std::size_t i = 0; i < outcome.addresses.Count(); ++i) {
+        if (outcome.addresses[i].find("/slow") != std::string_view::npos) {
+            EXPECT_EQ(outcome.verdicts[i].state, ProbeState::Alive)
+                << outcome.addresses[i] << ": " << outcome.verdicts[i].probe.error;
         }
     }
 }
