@@ -18,7 +18,8 @@ BackgroundWork::~BackgroundWork()
 
 void BackgroundWork::SetWake(std::function<void()> wake)
 {
-    const std::lock_guard lock(m_mutex);
+    // Once this returns, no earlier wake is under way: the one who set it may go.
+    const std::lock_guard lock(m_wakeMutex);
     m_wake = std::move(wake);
 }
 
@@ -93,7 +94,6 @@ void BackgroundWork::Work(const std::stop_token& stop)
         } catch (...) {
             failure = std::current_exception();
         }
-        std::function<void()> wake;
         {
             const std::lock_guard lock(m_mutex);
             Entry& entry = m_entries[m_nextToRun];
@@ -103,10 +103,10 @@ void BackgroundWork::Work(const std::stop_token& stop)
             entry.failure = failure;
             entry.done = true;
             ++m_nextToRun;
-            wake = m_wake;
         }
-        if (wake) {
-            wake();
+        const std::lock_guard lock(m_wakeMutex);
+        if (m_wake) {
+            m_wake();
         }
     }
 }

@@ -28,7 +28,8 @@ public:
     BackgroundWork(const BackgroundWork&) = delete;
     BackgroundWork& operator=(const BackgroundWork&) = delete;
 
-    // Called from the worker's thread whenever a job is done, to wake the owner's thread.
+    // Called from the worker's thread whenever a job is done, to wake the owner's thread; an empty
+    // one stops the calls, and none is under way once this returns.
     void SetWake(std::function<void()> wake);
     // Queues a job; its finish runs in a later RunFinished, after those of every earlier job.
     void Post(Job job);
@@ -54,6 +55,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable_any m_posted;
+    // Held while the wake is called, so that whoever clears it knows it is no longer in use.
+    std::mutex m_wakeMutex;
     std::function<void()> m_wake;
     // Posted and not yet finished, oldest first; the worker runs the first entry not done.
     std::deque<Entry> m_entries;

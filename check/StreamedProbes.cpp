@@ -66,10 +66,11 @@ public:
     void Attach(std::function<void()> wake) override
     {
         {
+            // Once this returns, no earlier wake is under way.
             const std::lock_guard lock(m_wakeMutex);
             m_wake = std::move(wake);
         }
-        if (!m_reader.joinable()) {
+        if (!m_reader.joinable() && !m_readerDone.load(std::memory_order_acquire) && m_wake) {
             m_reader = std::thread([this] { Read(); });
         }
     }

@@ -158,6 +158,8 @@ public:
         for (Probe& probe : m_active) {
             probe.transfer->Detach();
         }
+        // Nothing may wake the multi handle once it is gone.
+        m_addresses.Attach({});
         m_waker.reset();
         m_multi.reset();
     }

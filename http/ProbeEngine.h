@@ -102,7 +102,8 @@ public:
 
     // A source that other threads feed (a page being read, pages being looked into) hears here, as
     // the run begins, how to have the engine look at it again at once; any thread may call `wake`
-    // while the run lasts.
+    // while the run lasts. As the run ends, it is told an empty one, and may no longer call the
+    // old one once that call has returned.
     virtual void Attach(std::function<void()> wake) { static_cast<void>(wake); }
     // Takes in what other threads have handed over since the last call: new addresses, and work
     // on results. Called on the engine's thread before each round; the only place besides the
