@@ -93,6 +93,45 @@ std::size_t NeutraliseUntilEndTag(char* text, std::size_t size, std::string_view
     return std::string_view::npos;
 }
 
+// What browsers read as a whole empty comment and libxml2 as the start of one that runs on to the
+// next "-->"; written as this instead, they end where browsers end them.
+constexpr std::string_view kEmptyComment = "<!---->";
+constexpr std::size_t kUndecided = std::string_view::npos;
+
+// The length of "<!-->" or "<!--->" at the start of `text`; 0 when neither is there, kUndecided
+// when the text ends too soon to tell and more follows.
+std::size_t AbruptCommentLength(std::string_view text, bool isEnd)
+{
+    if (text.substr(0, 4) != "<!--") {
+        return 0;
+    }
+    for (std::size_t at = 4; at < 6; ++at) {
+        if (at == text.size()) {
+            return isEnd ? 0 : kUndecided;
+        }
+        if (text[at] == '>') {
+            return at + 1;
+        }
+        if (text[at] != '-') {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// Where the first "<!--" that may open such a comment starts in text[from, to), or npos.
+std::size_t NextAbruptComment(std::string_view text, std::size_t from, std::size_t to)
+{
+    const std::string_view window = text.substr(0, std::min(text.size(), to + 3));
+    for (std::size_t at = window.find("<!--", from); at != std::string_view::npos;
+         at = window.find("<!--", at + 1)) {
+        if (AbruptCommentLength(text.substr(at), false) != 0) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
 void AppendEscaped(std::string_view text, std::string& out)
 {
     std::size_t from = 0;
@@ -148,27 +187,54 @@ void MarkupReader::Read(std::string_view text)
     // libxml2 decodes only the character references of HTML 4 and cuts a value short at "&#0;".
     // Given every '&' as "&amp;", it passes the values on as written, for DecodeCharacterReferences.
     AppendEscaped(text, m_pending);
-    std::size_t from = 0;
-    while (m_pending.size() - from >= kPieceSize && !m_stopped) {
-        // A piece ends right before a '<': libxml2 2.9.14's push parser loses "</script>" cut in two,
-        // and rarely finds the end of a tag whose quoted value a piece cut.
-        const std::size_t window = from + kPieceSize;
-        std::size_t cut = m_pending.rfind('<', window - 1);
-        if (cut == std::string::npos || cut <= from) {
-            cut = window;
-        }
-        Push(from, cut, false);
-        from = cut;
-    }
-    m_pending.erase(0, from);
+    PushPending(false);
 }
 
 void MarkupReader::Finish()
 {
     if (!m_stopped) {
-        Push(0, m_pending.size(), true);
+        PushPending(true);
     }
     m_pending.clear();
+}
+
+void MarkupReader::PushPending(bool finishing)
+{
+    std::size_t from = 0;
+    while (!m_stopped) {
+        const std::size_t size = m_pending.size();
+        if (size == from || (!finishing && size - from < kPieceSize)) {
+            break;
+        }
+        const std::string_view rest = std::string_view(m_pending).substr(from);
+        const std::size_t opener = AbruptCommentLength(rest, finishing);
+        if (opener == kUndecided) {
+            break;
+        }
+        if (opener != 0 && IsBetweenTags()) {
+            std::string comment(kEmptyComment);
+            Push(comment.data(), comment.size(), false);
+            from += opener;
+            continue;
+        }
+        // A piece ends right before a '<': libxml2 2.9.14's push parser loses "</script>" cut in two,
+        // and rarely finds the end of a tag whose quoted value a piece cut. It also ends before a
+        // comment that browsers end at once, which is looked at when the parser has read up to it.
+        const std::size_t window = std::min(from + kPieceSize, size);
+        std::size_t cut = NextAbruptComment(m_pending, from + 1, window);
+        if (cut == std::string::npos) {
+            const std::size_t last =
+                std::string_view(m_pending).substr(from + 1, window - from - 1).rfind('<');
+            cut = (finishing && window == size) || last == std::string_view::npos ? window : from + 1 + last;
+        }
+        Push(m_pending.data() + from, cut - from, false);
+        from = cut;
+    }
+    if (finishing && !m_stopped) {
+        Push(m_pending.data() + from, m_pending.size() - from, true);
+        from = m_pending.size();
+    }
+    m_pending.erase(0, from);
 }
 
 void MarkupReader::Stop()
@@ -179,12 +245,12 @@ void MarkupReader::Stop()
     }
 }
 
-void MarkupReader::Push(std::size_t from, std::size_t to, bool terminate)
+void MarkupReader::Push(char* data, std::size_t size, bool terminate)
 {
     if (m_inRawText) {
-        EndRawTextIn(m_pending.data() + from, to - from);
+        EndRawTextIn(data, size);
     }
-    std::string_view text(m_pending.data() + from, to - from);
+    std::string_view text(data, size);
     std::string restartText;
     while (!m_stopped) {
         if (m_restart) {
@@ -224,6 +290,23 @@ void MarkupReader::Push(std::size_t from, std::size_t to, bool terminate)
         }
         text = {};
     }
+}
+
+bool MarkupReader::IsBetweenTags() const
+{
+    if (m_inRawText) {
+        return false;
+    }
+    const htmlParserCtxtPtr context = m_parser->context.get();
+    if (context == nullptr || m_restart) {
+        return true;
+    }
+    if (context->instate != XML_PARSER_CONTENT || IsParserRawText(NameOf(context->name))) {
+        return false;
+    }
+    // What the parser holds back is text waiting for more, or the start of markup waiting for its end.
+    const xmlParserInputPtr input = context->input;
+    return input->cur >= input->end || *input->cur != '<';
 }
 
 void MarkupReader::LimitPendingTag()

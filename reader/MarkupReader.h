@@ -74,7 +74,11 @@ private:
     // libxml2's start-element callback; `self` is this reader.
     static void OnStartElement(void* self, const unsigned char* name, const unsigned char** attributes);
 
-    void Push(std::size_t from, std::size_t to, bool terminate);
+    void PushPending(bool finishing);
+    void Push(char* data, std::size_t size, bool terminate);
+    // True when the parser has read up to the end of a tag, comment or text, outside the text of
+    // script, style, title and the like: where what comes next is read as markup.
+    [[nodiscard]] bool IsBetweenTags() const;
     void LimitPendingTag();
     void BeginRawText(std::string_view name);
     void EndRawTextIn(char* text, std::size_t size);

@@ -179,6 +179,40 @@ TEST(LinkCollector, CommentsAndScriptsHideTheirValues)
     }
 }
 
+TEST(LinkCollector, CommentsThatBrowsersEndAtOnceHideNothingAfterThem)
+{
+    const Entries a{"http://server/docs/a.html"};
+    const Entries ab{"http://server/docs/a.html", "http://server/docs/b.html"};
+    struct Case
+    {
+        std::string page;
+        Entries links;
+    };
+    std::vector<Case> cases = {
+        {"<!--><a href=a.html>", a},
+        {"<!---><a href=a.html>", a},
+        {"<!--><a href=a.html><!---><a href=b.html><!-- --><!-- <a href=no.html> -->", ab},
+        {"<p><!--->x<a href=a.html><!----><a href=b.html>", ab},
+        {"<!-- <!--> <a href=a.html>", a},
+        {"<a href=a.html><!--", a},
+        {"<a href=a.html><!---", a},
+        // Inside a value, script or the text of a textarea they are text, kept as written.
+        {"<a href=\"x<!-->y\"><a href='<!--->'>",
+         {"http://server/docs/x%3C!--%3Ey", "http://server/docs/%3C!---%3E"}},
+        {"<script>s = '<!-->';</script><a href=a.html><style><!---></style><a href=b.html>", ab},
+        {"<textarea><!--></textarea><a href=a.html>", a},
+    };
+    // Wherever the pieces that the page is read in end.
+    for (const std::size_t filler : {1018, 1019, 1020, 1021, 1022, 1023, 1024, 65533, 65534, 65535, 65536}) {
+        cases.push_back({std::string(filler, 'x') + "<!--><a href=a.html><!---><a href=b.html>", ab});
+        cases.push_back({"<p title='" + std::string(filler, 'x') + "'><!--><a href=a.html>", a});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page.substr(0, 80));
+        EXPECT_EQ(Extract(c.page).links, c.links);
+    }
+}
+
 TEST(LinkCollector, TheLastByteCountsAndATagCutByTheEndDoesNot)
 {
     const std::string withNul("<a href=\"x\">\0", 13);
