@@ -1,6 +1,7 @@
 #include "reader/MarkupReader.h"
 
 #include "net/AsciiCase.h"
+#include "reader/TagEndScanner.h"
 
 #include <algorithm>
 #include <array>
@@ -15,13 +16,12 @@ namespace {
 
 // Text is given to the parser in pieces of at most this size. libxml2 compares the name of each
 // attribute of a start tag with those of all before it: small pieces bound what a tag within one
-// piece can cost, and a tag longer than a piece is left waiting for its end, where
-// LimitPendingTag sees it.
+// piece can cost, and a tag longer than a piece is held back until its end, where a TagEndScanner
+// bounds its attributes.
 constexpr std::size_t kPieceSize = 1024;
 
-// Past this many attributes a start tag that pieces cut ends, and the rest of it reads as text;
-// pages use a few dozen at most, and a hostile one with hundreds of thousands would take hours.
-constexpr std::size_t kMaxAttributes = 128;
+// Text held back for a long tag is given back to the system once the tag is read.
+constexpr std::size_t kKeptPendingCapacity = std::size_t{1} << 20;
 
 // Browsers stop nesting elements at a depth of a few hundred; libxml2 looks through all open
 // elements for each end tag that closes none of them, so that a page of deep nesting followed by
@@ -51,6 +51,17 @@ bool IsRawText(std::string_view name)
 bool IsParserRawText(std::string_view name)
 {
     return name == "script" || name == "style";
+}
+
+// The blanks of libxml2's text: a run of them alone may be left out of the document.
+constexpr bool IsParserBlank(char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+constexpr bool IsContinuationByte(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
 }
 
 std::string_view NameOf(const unsigned char* name)
@@ -184,6 +195,14 @@ void MarkupReader::Read(std::string_view text)
     if (m_stopped) {
         return;
     }
+    if (m_skippingText && m_pending.empty()) {
+        const std::size_t markup = text.find('<');
+        if (markup == std::string_view::npos) {
+            return;
+        }
+        text.remove_prefix(markup);
+        m_skippingText = false;
+    }
     // libxml2 decodes only the character references of HTML 4 and cuts a value short at "&#0;".
     // Given every '&' as "&amp;", it passes the values on as written, for DecodeCharacterReferences.
     AppendEscaped(text, m_pending);
@@ -203,6 +222,25 @@ void MarkupReader::PushPending(bool finishing)
     std::size_t from = 0;
     while (!m_stopped) {
         const std::size_t size = m_pending.size();
+        if (m_holdingTag) {
+            // The parser gets the rest of a long start tag at once: it would look through the tag from
+            // its start again for each piece of it.
+            const std::size_t end = FindTagEnd(from);
+            if (end == std::string::npos) {
+                break;
+            }
+            m_holdingTag = false;
+            if (end > from) {
+                Push(m_pending.data() + from, end - from, false);
+                from = end;
+            }
+            continue;
+        }
+        if (m_skippingText) {
+            const std::size_t markup = m_pending.find('<', from);
+            from = markup == std::string::npos ? size : markup;
+            m_skippingText = markup == std::string::npos;
+        }
         if (size == from || (!finishing && size - from < kPieceSize)) {
             break;
         }
@@ -226,6 +264,10 @@ void MarkupReader::PushPending(bool finishing)
             const std::size_t last =
                 std::string_view(m_pending).substr(from + 1, window - from - 1).rfind('<');
             cut = (finishing && window == size) || last == std::string_view::npos ? window : from + 1 + last;
+            // Nor does a piece cut a character: the parser may be left holding the piece's end.
+            while (cut < size && cut > from + 1 && IsContinuationByte(m_pending[cut])) {
+                --cut;
+            }
         }
         Push(m_pending.data() + from, cut - from, false);
         from = cut;
@@ -235,6 +277,9 @@ void MarkupReader::PushPending(bool finishing)
         from = m_pending.size();
     }
     m_pending.erase(0, from);
+    if (m_pending.capacity() > kKeptPendingCapacity && m_pending.size() < kKeptPendingCapacity / 2) {
+        m_pending.shrink_to_fit();
+    }
 }
 
 void MarkupReader::Stop()
@@ -279,16 +324,25 @@ void MarkupReader::Push(char* data, std::size_t size, bool terminate)
         }
         htmlParserCtxtPtr context = m_parser->context.get();
         htmlParseChunk(context, text.data(), static_cast<int>(text.size()), terminate ? 1 : 0);
-        // The lookup for the end of a start tag resumes with the wrong quote state when a piece ended
-        // inside a quoted value; looking again from the tag's start is right and costs one tag.
-        if (context->instate == XML_PARSER_START_TAG) {
-            context->checkIndex = 0;
-            LimitPendingTag();
-        }
         if (!m_restart) {
-            return;
+            break;
         }
         text = {};
+    }
+    m_holdingTag = false;
+    m_skippingText = false;
+    if (m_stopped || terminate) {
+        return;
+    }
+    htmlParserCtxtPtr context = m_parser->context.get();
+    if (context->instate == XML_PARSER_START_TAG) {
+        // The lookup for the end of a start tag resumes with the wrong quote state when a piece ended
+        // inside a quoted value; looking again from the tag's start is right, and it happens once:
+        // the rest of the tag is held back until its end has come.
+        context->checkIndex = 0;
+        HoldTag();
+    } else {
+        m_skippingText = IsWaitingInText(text.size());
     }
 }
 
@@ -309,39 +363,77 @@ bool MarkupReader::IsBetweenTags() const
     return input->cur >= input->end || *input->cur != '<';
 }
 
-void MarkupReader::LimitPendingTag()
+void MarkupReader::HoldTag()
 {
     // The parser stands on the tag's '<' and has not read it yet; what follows is its text so far.
     const xmlParserInputPtr input = m_parser->context->input;
-    auto* tag = const_cast<char*>(reinterpret_cast<const char*>(input->cur));
-    const auto size = static_cast<std::size_t>(input->end - input->cur);
     const std::size_t start = input->consumed + static_cast<std::size_t>(input->cur - input->base);
     if (start != m_tagStart) {
         m_tagStart = start;
         m_tagScanned = 1;
-        m_tagQuote = 0;
-        m_tagAfterBlank = false;
-        m_tagAttributes = 0;
+        m_tagEnd.Reset();
     }
+    m_holdingTag = true;
+}
+
+std::size_t MarkupReader::FindTagEnd(std::size_t from)
+{
+    // The tag's text is the parser's from its '<' on, then the pending text from `from` on; each
+    // byte is looked at once, however many times the tag is looked for.
+    const xmlParserInputPtr input = m_parser->context->input;
+    auto* const held = const_cast<char*>(reinterpret_cast<const char*>(input->cur));
+    const auto heldSize = static_cast<std::size_t>(input->end - input->cur);
+    const auto byteAt = [&](std::size_t offset) -> char& {
+        return offset < heldSize ? held[offset] : m_pending[from + (offset - heldSize)];
+    };
+    const std::size_t size = heldSize + (m_pending.size() - from);
     for (; m_tagScanned < size; ++m_tagScanned) {
-        const char byte = tag[m_tagScanned];
-        if (m_tagQuote != 0) {
-            m_tagQuote = byte == m_tagQuote ? 0 : m_tagQuote;
-        } else if (byte == '"' || byte == '\'') {
-            m_tagQuote = byte;
-            m_tagAfterBlank = false;
-        } else if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r') {
-            m_tagAfterBlank = true;
-        } else if (m_tagAfterBlank) {
-            m_tagAfterBlank = false;
-            if (++m_tagAttributes > kMaxAttributes) {
-                // The blank before this attribute ends the tag: the parser finds its end there.
-                tag[m_tagScanned - 1] = '>';
-                m_tagStart = std::string::npos;
-                return;
-            }
+        const TagEndScanner::Step step = m_tagEnd.Next(byteAt(m_tagScanned));
+        if (step == TagEndScanner::Step::Inside) {
+            continue;
+        }
+        std::size_t end = m_tagScanned;
+        if (step == TagEndScanner::Step::EndBefore) {
+            // The blank before the attribute too many ends the tag: the parser finds its end there.
+            --end;
+            byteAt(end) = '>';
+        }
+        ++m_tagScanned;
+        m_tagEnd.Reset();
+        return end < heldSize ? from : from + (end - heldSize) + 1;
+    }
+    return std::string::npos;
+}
+
+bool MarkupReader::IsWaitingInText(std::size_t pushed) const
+{
+    // The parser holds back text until the '<' after it has come, however long the text runs. What it
+    // makes of a run of text is the same once the run has a character other than a blank: it opens
+    // the paragraph that text implies, if any, and the rest of the run changes nothing.
+    const htmlParserCtxtPtr context = m_parser->context.get();
+    if (context == nullptr || m_restart || context->instate != XML_PARSER_CONTENT ||
+        IsParserRawText(NameOf(context->name))) {
+        return false;
+    }
+    const xmlParserInputPtr input = context->input;
+    const auto* const held = reinterpret_cast<const char*>(input->cur);
+    const auto size = static_cast<std::size_t>(input->end - input->cur);
+    if (size == 0 || held[0] == '<' || held[0] == '&') {
+        return false;
+    }
+    if (!IsParserBlank(held[0])) {
+        return true;
+    }
+    // The run's blanks before the last piece were looked through after the pieces they came in.
+    for (std::size_t at = size > pushed ? size - pushed : 1; at < size; ++at) {
+        if (held[at] == '<') {
+            return false;
+        }
+        if (!IsParserBlank(held[at])) {
+            return true;
         }
     }
+    return false;
 }
 
 void MarkupReader::OnStartElement(void* self, const unsigned char* name, const unsigned char** attributes)

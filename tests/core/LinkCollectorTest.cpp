@@ -374,6 +374,73 @@ TEST(LinkCollector, BrokenPagesYieldWhatComesBeforeTheDamage)
     });
 }
 
+TEST(LinkCollector, LongStartTagsEndWhereTheirMarkupEnds)
+{
+    const std::string x(3 << 20, 'x');
+    std::string eacute;
+    std::string eacuteListed = "http://server/docs/";
+    for (int i = 0; i < 3'000; ++i) {
+        eacute += "\xC3\xA9";
+        eacuteListed += "%C3%A9";
+    }
+    std::string manyLong = "<p";
+    for (int i = 0; i < 40; ++i) {
+        manyLong += " t" + std::to_string(i) + "=\"" + std::string(100'000, 'y') + "\"";
+    }
+    std::string quotes;
+    for (int i = 0; i < 300'000; ++i) {
+        quotes += "'>";
+    }
+    ExpectPages({
+        {"<a href=\"" + x + "\"><a href=after.html>",
+         {"http://server/docs/" + x, "http://server/docs/after.html"},
+         {}},
+        {"<a href=" + x + " ><img src=after.gif>",
+         {"http://server/docs/" + x},
+         {"http://server/docs/after.gif"}},
+        {"<a href=\"" + eacute + "\"><a href=after.html>",
+         {eacuteListed, "http://server/docs/after.html"},
+         {}},
+        {manyLong + " src=last.gif><a href=after.html>",
+         {"http://server/docs/after.html"},
+         {"http://server/docs/last.gif"}},
+        // Either quote hides the other and '>' until it closes.
+        {"<a title=\"" + quotes + "\" href=a.html><img alt='\">' src=b.gif>",
+         {"http://server/docs/a.html"},
+         {"http://server/docs/b.gif"}},
+        // A value that never closes hides the rest of the page, as the end of the page cuts its tag.
+        {"<a href=a.html><a href=\"" + x + "<a href=b.html>", {"http://server/docs/a.html"}, {}},
+    });
+}
+
+TEST(LinkCollector, BytesThatAreNotUtf8AroundLinksChangeNothingElse)
+{
+    const std::string fffd = "%EF%BF%BD";
+    std::vector<PageCase> cases;
+    // Runs shorter than a piece read at once, longer than one, and longer than many.
+    for (const std::size_t size : {std::size_t{1'000}, std::size_t{70'000}, std::size_t{300'000}}) {
+        const std::string ff(size, '\xFF');
+        const std::string nul(size, '\0');
+        cases.push_back(
+            {ff + "<a href=a.html>" + nul + "<a href=\"\xFF\xFF" + "b.html\">" + ff + "<img src=c.gif>" + ff,
+             {"http://server/docs/a.html", "http://server/docs/" + fffd + fffd + "b.html"},
+             {"http://server/docs/c.gif"}});
+        cases.push_back({std::string(size, ' ') + "x" + ff + "<a href=a.html>" + std::string(size, '\n') +
+                             "<a href=b.html>",
+                         {"http://server/docs/a.html", "http://server/docs/b.html"},
+                         {}});
+        cases.push_back(
+            {"<title>" + ff + "<a href=no.html>" + ff + "</title><a href=a.html><script>" + ff +
+                 "<a href=no.html>" + nul + "</script><a href=b.html><textarea>" + ff + "</textarea>" + ff +
+                 "<!--" + ff + "<a href=no.html>" + ff + "-->" + ff + "&amp;" + ff + "<a href=c.html>",
+             {"http://server/docs/a.html", "http://server/docs/b.html", "http://server/docs/c.html"},
+             {}});
+        cases.push_back(
+            {"<a href=a.html><plaintext>" + ff + "<a href=no.html>" + ff, {"http://server/docs/a.html"}, {}});
+    }
+    ExpectPages(cases);
+}
+
 TEST(LinkCollector, PageBytesAreDecodedByTheirEncoding)
 {
     const Entries ete{"http://server/docs/%C3%A9t%C3%A9.html"};
