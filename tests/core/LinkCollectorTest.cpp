@@ -438,6 +438,13 @@ TEST(LinkCollector, BytesThatAreNotUtf8AroundLinksChangeNothingElse)
         cases.push_back(
             {"<a href=a.html><plaintext>" + ff + "<a href=no.html>" + ff, {"http://server/docs/a.html"}, {}});
     }
+    // Script that holds "</" reads on to the end of what the parser has; a piece that cut a character
+    // there once had the rest of the page read as latin-1.
+    for (const std::string stray : {"</b>", "</bb>", "</bbb>"}) {
+        cases.push_back({"<script>" + stray + std::string(400, '\xFF') + "</script><a href=\xFF\xC3\xA9>",
+                         {"http://server/docs/" + fffd + "%C3%A9"},
+                         {}});
+    }
     ExpectPages(cases);
 }
 
