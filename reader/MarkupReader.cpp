@@ -241,6 +241,15 @@ void MarkupReader::PushPending(bool finishing)
             from = markup == std::string::npos ? size : markup;
             m_skippingText = markup == std::string::npos;
         }
+        if (!m_sectionStops.empty()) {
+            const std::size_t stop = std::min(m_pending.find_first_of(m_sectionStops, from), size);
+            if (stop - from > 1) {
+                std::string blank(" ");
+                Push(blank.data(), blank.size(), false);
+                from = stop;
+                continue;
+            }
+        }
         if (size == from || (!finishing && size - from < kPieceSize)) {
             break;
         }
@@ -331,6 +340,7 @@ void MarkupReader::Push(char* data, std::size_t size, bool terminate)
     }
     m_holdingTag = false;
     m_skippingText = false;
+    m_sectionStops = {};
     if (m_stopped || terminate) {
         return;
     }
@@ -343,6 +353,9 @@ void MarkupReader::Push(char* data, std::size_t size, bool terminate)
         HoldTag();
     } else {
         m_skippingText = IsWaitingInText(text.size());
+        if (!m_skippingText) {
+            m_sectionStops = SectionStops();
+        }
     }
 }
 
@@ -403,6 +416,27 @@ std::size_t MarkupReader::FindTagEnd(std::size_t from)
         return end < heldSize ? from : from + (end - heldSize) + 1;
     }
     return std::string::npos;
+}
+
+std::string_view MarkupReader::SectionStops() const
+{
+    // The parser holds back a comment until its end has come, and script and style until "</" and
+    // the element's name. Nothing else in them changes what it finds, so a run of other bytes can
+    // be given as one blank, which keeps apart what the run kept apart.
+    const htmlParserCtxtPtr context = m_parser->context.get();
+    if (context == nullptr || m_restart || m_inRawText || context->instate != XML_PARSER_CONTENT) {
+        return {};
+    }
+    const xmlParserInputPtr input = context->input;
+    const std::string_view held(reinterpret_cast<const char*>(input->cur),
+                                static_cast<std::size_t>(input->end - input->cur));
+    if (IsParserRawText(NameOf(context->name))) {
+        // An end tag that the parser has not all of yet is left whole.
+        constexpr std::size_t kLongestEndTag = sizeof("</script") - 1;
+        const std::size_t tail = held.size() > kLongestEndTag ? held.size() - kLongestEndTag : 0;
+        return held.find('<', tail) == std::string_view::npos ? "<" : "";
+    }
+    return held.substr(0, 4) == "<!--" ? "-!<>" : "";
 }
 
 bool MarkupReader::IsWaitingInText(std::size_t pushed) const

@@ -90,6 +90,9 @@ private:
     // script and style: the pending text up to the next '<' changes nothing and is left out.
     // `pushed` is the size of the text given last.
     [[nodiscard]] bool IsWaitingInText(std::size_t pushed) const;
+    // The bytes that count in what the parser holds back when it waits for the end of a comment,
+    // script or style; empty when it waits for nothing of the kind.
+    [[nodiscard]] std::string_view SectionStops() const;
     void BeginRawText(std::string_view name);
     void EndRawTextIn(char* text, std::size_t size);
     void ScheduleRestart();
@@ -114,6 +117,8 @@ private:
     TagEndScanner m_tagEnd;
     // Text left out until the next '<' (see IsWaitingInText).
     bool m_skippingText = false;
+    // Runs of other bytes are given as one blank (see SectionStops).
+    std::string_view m_sectionStops;
 };
 
 } // namespace quorvane

@@ -435,6 +435,14 @@ TEST(LinkCollector, BytesThatAreNotUtf8AroundLinksChangeNothingElse)
                  "<!--" + ff + "<a href=no.html>" + ff + "-->" + ff + "&amp;" + ff + "<a href=c.html>",
              {"http://server/docs/a.html", "http://server/docs/b.html", "http://server/docs/c.html"},
              {}});
+        // Comments, script and style end where they ended, whatever runs they hold.
+        cases.push_back(
+            {"<!--" + ff + "-" + ff + "->" + ff + "--" + ff + ">" + ff + "--!" + ff + "><a href=no.html>" +
+                 ff + "--><a href=a.html><script>" + ff + "</scr" + ff + "ipt><a href=no.html>" + ff +
+                 "</SCRIPT" + ff + "><a href=b.html><style>" + ff + "<" + ff + "/style><a href=no.html>" +
+                 ff + "</style ><a href=c.html>",
+             {"http://server/docs/a.html", "http://server/docs/b.html", "http://server/docs/c.html"},
+             {}});
         cases.push_back(
             {"<a href=a.html><plaintext>" + ff + "<a href=no.html>" + ff, {"http://server/docs/a.html"}, {}});
     }
