@@ -1,6 +1,7 @@
 #include "reader/MarkupReader.h"
 
 #include "net/AsciiCase.h"
+#include "reader/TagEndScanner.h"
 
 #include <algorithm>
 #include <array>
@@ -15,13 +16,12 @@ namespace {
 
 // Text is given to the parser in pieces of at most this size. libxml2 compares the name of each
 // attribute of a start tag with those of all before it: small pieces bound what a tag within one
-// piece can cost, and a tag longer than a piece is left waiting for its end, where
-// LimitPendingTag sees it.
+// piece can cost, and a tag longer than a piece is held back until its end, where a TagEndScanner
+// bounds its attributes.
 constexpr std::size_t kPieceSize = 1024;
 
-// Past this many attributes a start tag that pieces cut ends, and the rest of it reads as text;
-// pages use a few dozen at most, and a hostile one with hundreds of thousands would take hours.
-constexpr std::size_t kMaxAttributes = 128;
+// Text held back for a long tag is given back to the system once the tag is read.
+constexpr std::size_t kKeptPendingCapacity = std::size_t{1} << 20;
 
 // Browsers stop nesting elements at a depth of a few hundred; libxml2 looks through all open
 // elements for each end tag that closes none of them, so that a page of deep nesting followed by
@@ -51,6 +51,17 @@ bool IsRawText(std::string_view name)
 bool IsParserRawText(std::string_view name)
 {
     return name == "script" || name == "style";
+}
+
+// The blanks of libxml2's text: a run of them alone may be left out of the document.
+constexpr bool IsParserBlank(char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+constexpr bool IsContinuationByte(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
 }
 
 std::string_view NameOf(const unsigned char* name)
@@ -89,6 +100,45 @@ std::size_t NeutraliseUntilEndTag(char* text, std::size_t size, std::string_view
             }
         }
         text[at] = ' ';
+    }
+    return std::string_view::npos;
+}
+
+// What browsers read as a whole empty comment and libxml2 as the start of one that runs on to the
+// next "-->"; written as this instead, they end where browsers end them.
+constexpr std::string_view kEmptyComment = "<!---->";
+constexpr std::size_t kUndecided = std::string_view::npos;
+
+// The length of "<!-->" or "<!--->" at the start of `text`; 0 when neither is there, kUndecided
+// when the text ends too soon to tell and more follows.
+std::size_t AbruptCommentLength(std::string_view text, bool isEnd)
+{
+    if (text.substr(0, 4) != "<!--") {
+        return 0;
+    }
+    for (std::size_t at = 4; at < 6; ++at) {
+        if (at == text.size()) {
+            return isEnd ? 0 : kUndecided;
+        }
+        if (text[at] == '>') {
+            return at + 1;
+        }
+        if (text[at] != '-') {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// Where the first "<!--" that may open such a comment starts in text[from, to), or npos.
+std::size_t NextAbruptComment(std::string_view text, std::size_t from, std::size_t to)
+{
+    const std::string_view window = text.substr(0, std::min(text.size(), to + 3));
+    for (std::size_t at = window.find("<!--", from); at != std::string_view::npos;
+         at = window.find("<!--", at + 1)) {
+        if (AbruptCommentLength(text.substr(at), false) != 0) {
+            return at;
+        }
     }
     return std::string_view::npos;
 }
@@ -145,30 +195,100 @@ void MarkupReader::Read(std::string_view text)
     if (m_stopped) {
         return;
     }
+    if (m_skippingText && m_pending.empty()) {
+        const std::size_t markup = text.find('<');
+        if (markup == std::string_view::npos) {
+            return;
+        }
+        text.remove_prefix(markup);
+        m_skippingText = false;
+    }
     // libxml2 decodes only the character references of HTML 4 and cuts a value short at "&#0;".
     // Given every '&' as "&amp;", it passes the values on as written, for DecodeCharacterReferences.
     AppendEscaped(text, m_pending);
-    std::size_t from = 0;
-    while (m_pending.size() - from >= kPieceSize && !m_stopped) {
-        // A piece ends right before a '<': libxml2 2.9.14's push parser loses "</script>" cut in two,
-        // and rarely finds the end of a tag whose quoted value a piece cut.
-        const std::size_t window = from + kPieceSize;
-        std::size_t cut = m_pending.rfind('<', window - 1);
-        if (cut == std::string::npos || cut <= from) {
-            cut = window;
-        }
-        Push(from, cut, false);
-        from = cut;
-    }
-    m_pending.erase(0, from);
+    PushPending(false);
 }
 
 void MarkupReader::Finish()
 {
     if (!m_stopped) {
-        Push(0, m_pending.size(), true);
+        PushPending(true);
     }
     m_pending.clear();
+}
+
+void MarkupReader::PushPending(bool finishing)
+{
+    std::size_t from = 0;
+    while (!m_stopped) {
+        const std::size_t size = m_pending.size();
+        if (m_holdingTag) {
+            // The parser gets the rest of a long start tag at once: it would look through the tag from
+            // its start again for each piece of it.
+            const std::size_t end = FindTagEnd(from);
+            if (end == std::string::npos) {
+                break;
+            }
+            m_holdingTag = false;
+            if (end > from) {
+                Push(m_pending.data() + from, end - from, false);
+                from = end;
+            }
+            continue;
+        }
+        if (m_skippingText) {
+            const std::size_t markup = m_pending.find('<', from);
+            from = markup == std::string::npos ? size : markup;
+            m_skippingText = markup == std::string::npos;
+        }
+        if (!m_sectionStops.empty()) {
+            const std::size_t stop = std::min(m_pending.find_first_of(m_sectionStops, from), size);
+            if (stop - from > 1) {
+                std::string blank(" ");
+                Push(blank.data(), blank.size(), false);
+                from = stop;
+                continue;
+            }
+        }
+        if (size == from || (!finishing && size - from < kPieceSize)) {
+            break;
+        }
+        const std::string_view rest = std::string_view(m_pending).substr(from);
+        const std::size_t opener = AbruptCommentLength(rest, finishing);
+        if (opener == kUndecided) {
+            break;
+        }
+        if (opener != 0 && IsBetweenTags()) {
+            std::string comment(kEmptyComment);
+            Push(comment.data(), comment.size(), false);
+            from += opener;
+            continue;
+        }
+        // A piece ends right before a '<': libxml2 2.9.14's push parser loses "</script>" cut in two,
+        // and rarely finds the end of a tag whose quoted value a piece cut. It also ends before a
+        // comment that browsers end at once, which is looked at when the parser has read up to it.
+        const std::size_t window = std::min(from + kPieceSize, size);
+        std::size_t cut = NextAbruptComment(m_pending, from + 1, window);
+        if (cut == std::string::npos) {
+            const std::size_t last =
+                std::string_view(m_pending).substr(from + 1, window - from - 1).rfind('<');
+            cut = (finishing && window == size) || last == std::string_view::npos ? window : from + 1 + last;
+            // Nor does a piece cut a character: the parser may be left holding the piece's end.
+            while (cut < size && cut > from + 1 && IsContinuationByte(m_pending[cut])) {
+                --cut;
+            }
+        }
+        Push(m_pending.data() + from, cut - from, false);
+        from = cut;
+    }
+    if (finishing && !m_stopped) {
+        Push(m_pending.data() + from, m_pending.size() - from, true);
+        from = m_pending.size();
+    }
+    m_pending.erase(0, from);
+    if (m_pending.capacity() > kKeptPendingCapacity && m_pending.size() < kKeptPendingCapacity / 2) {
+        m_pending.shrink_to_fit();
+    }
 }
 
 void MarkupReader::Stop()
@@ -179,12 +299,12 @@ void MarkupReader::Stop()
     }
 }
 
-void MarkupReader::Push(std::size_t from, std::size_t to, bool terminate)
+void MarkupReader::Push(char* data, std::size_t size, bool terminate)
 {
     if (m_inRawText) {
-        EndRawTextIn(m_pending.data() + from, to - from);
+        EndRawTextIn(data, size);
     }
-    std::string_view text(m_pending.data() + from, to - from);
+    std::string_view text(data, size);
     std::string restartText;
     while (!m_stopped) {
         if (m_restart) {
@@ -213,52 +333,141 @@ void MarkupReader::Push(std::size_t from, std::size_t to, bool terminate)
         }
         htmlParserCtxtPtr context = m_parser->context.get();
         htmlParseChunk(context, text.data(), static_cast<int>(text.size()), terminate ? 1 : 0);
-        // The lookup for the end of a start tag resumes with the wrong quote state when a piece ended
-        // inside a quoted value; looking again from the tag's start is right and costs one tag.
-        if (context->instate == XML_PARSER_START_TAG) {
-            context->checkIndex = 0;
-            LimitPendingTag();
-        }
         if (!m_restart) {
-            return;
+            break;
         }
         text = {};
     }
+    m_holdingTag = false;
+    m_skippingText = false;
+    m_sectionStops = {};
+    if (m_stopped || terminate) {
+        return;
+    }
+    htmlParserCtxtPtr context = m_parser->context.get();
+    if (context->instate == XML_PARSER_START_TAG) {
+        // The lookup for the end of a start tag resumes with the wrong quote state when a piece ended
+        // inside a quoted value; looking again from the tag's start is right, and it happens once:
+        // the rest of the tag is held back until its end has come.
+        context->checkIndex = 0;
+        HoldTag();
+    } else {
+        m_skippingText = IsWaitingInText(text.size());
+        if (!m_skippingText) {
+            m_sectionStops = SectionStops();
+        }
+    }
 }
 
-void MarkupReader::LimitPendingTag()
+bool MarkupReader::IsBetweenTags() const
+{
+    if (m_inRawText) {
+        return false;
+    }
+    const htmlParserCtxtPtr context = m_parser->context.get();
+    if (context == nullptr || m_restart) {
+        return true;
+    }
+    if (context->instate != XML_PARSER_CONTENT || IsParserRawText(NameOf(context->name))) {
+        return false;
+    }
+    // What the parser holds back is text waiting for more, or the start of markup waiting for its end.
+    const xmlParserInputPtr input = context->input;
+    return input->cur >= input->end || *input->cur != '<';
+}
+
+void MarkupReader::HoldTag()
 {
     // The parser stands on the tag's '<' and has not read it yet; what follows is its text so far.
     const xmlParserInputPtr input = m_parser->context->input;
-    auto* tag = const_cast<char*>(reinterpret_cast<const char*>(input->cur));
-    const auto size = static_cast<std::size_t>(input->end - input->cur);
     const std::size_t start = input->consumed + static_cast<std::size_t>(input->cur - input->base);
     if (start != m_tagStart) {
         m_tagStart = start;
         m_tagScanned = 1;
-        m_tagQuote = 0;
-        m_tagAfterBlank = false;
-        m_tagAttributes = 0;
+        m_tagEnd.Reset();
     }
+    m_holdingTag = true;
+}
+
+std::size_t MarkupReader::FindTagEnd(std::size_t from)
+{
+    // The tag's text is the parser's from its '<' on, then the pending text from `from` on; each
+    // byte is looked at once, however many times the tag is looked for.
+    const xmlParserInputPtr input = m_parser->context->input;
+    auto* const held = const_cast<char*>(reinterpret_cast<const char*>(input->cur));
+    const auto heldSize = static_cast<std::size_t>(input->end - input->cur);
+    const auto byteAt = [&](std::size_t offset) -> char& {
+        return offset < heldSize ? held[offset] : m_pending[from + (offset - heldSize)];
+    };
+    const std::size_t size = heldSize + (m_pending.size() - from);
     for (; m_tagScanned < size; ++m_tagScanned) {
-        const char byte = tag[m_tagScanned];
-        if (m_tagQuote != 0) {
-            m_tagQuote = byte == m_tagQuote ? 0 : m_tagQuote;
-        } else if (byte == '"' || byte == '\'') {
-            m_tagQuote = byte;
-            m_tagAfterBlank = false;
-        } else if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r') {
-            m_tagAfterBlank = true;
-        } else if (m_tagAfterBlank) {
-            m_tagAfterBlank = false;
-            if (++m_tagAttributes > kMaxAttributes) {
-                // The blank before this attribute ends the tag: the parser finds its end there.
-                tag[m_tagScanned - 1] = '>';
-                m_tagStart = std::string::npos;
-                return;
-            }
+        const TagEndScanner::Step step = m_tagEnd.Next(byteAt(m_tagScanned));
+        if (step == TagEndScanner::Step::Inside) {
+            continue;
+        }
+        std::size_t end = m_tagScanned;
+        if (step == TagEndScanner::Step::EndBefore) {
+            // The blank before the attribute too many ends the tag: the parser finds its end there.
+            --end;
+            byteAt(end) = '>';
+        }
+        ++m_tagScanned;
+        m_tagEnd.Reset();
+        return end < heldSize ? from : from + (end - heldSize) + 1;
+    }
+    return std::string::npos;
+}
+
+std::string_view MarkupReader::SectionStops() const
+{
+    // The parser holds back a comment until its end has come, and script and style until "</" and
+    // the element's name. Nothing else in them changes what it finds, so a run of other bytes can
+    // be given as one blank, which keeps apart what the run kept apart.
+    const htmlParserCtxtPtr context = m_parser->context.get();
+    if (context == nullptr || m_restart || m_inRawText || context->instate != XML_PARSER_CONTENT) {
+        return {};
+    }
+    const xmlParserInputPtr input = context->input;
+    const std::string_view held(reinterpret_cast<const char*>(input->cur),
+                                static_cast<std::size_t>(input->end - input->cur));
+    if (IsParserRawText(NameOf(context->name))) {
+        // An end tag that the parser has not all of yet is left whole.
+        constexpr std::size_t kLongestEndTag = sizeof("</script") - 1;
+        const std::size_t tail = held.size() > kLongestEndTag ? held.size() - kLongestEndTag : 0;
+        return held.find('<', tail) == std::string_view::npos ? "<" : "";
+    }
+    return held.substr(0, 4) == "<!--" ? "-!<>" : "";
+}
+
+bool MarkupReader::IsWaitingInText(std::size_t pushed) const
+{
+    // The parser holds back text until the '<' after it has come, however long the text runs. What it
+    // makes of a run of text is the same once the run has a character other than a blank: it opens
+    // the paragraph that text implies, if any, and the rest of the run changes nothing.
+    const htmlParserCtxtPtr context = m_parser->context.get();
+    if (context == nullptr || m_restart || context->instate != XML_PARSER_CONTENT ||
+        IsParserRawText(NameOf(context->name))) {
+        return false;
+    }
+    const xmlParserInputPtr input = context->input;
+    const auto* const held = reinterpret_cast<const char*>(input->cur);
+    const auto size = static_cast<std::size_t>(input->end - input->cur);
+    if (size == 0 || held[0] == '<' || held[0] == '&') {
+        return false;
+    }
+    if (!IsParserBlank(held[0])) {
+        return true;
+    }
+    // The run's blanks before the last piece were looked through after the pieces they came in.
+    for (std::size_t at = size > pushed ? size - pushed : 1; at < size; ++at) {
+        if (held[at] == '<') {
+            return false;
+        }
+        if (!IsParserBlank(held[at])) {
+            return true;
         }
     }
+    return false;
 }
 
 void MarkupReader::OnStartElement(void* self, const unsigned char* name, const unsigned char** attributes)

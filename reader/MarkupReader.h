@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reader/TagEndScanner.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -74,8 +76,23 @@ private:
     // libxml2's start-element callback; `self` is this reader.
     static void OnStartElement(void* self, const unsigned char* name, const unsigned char** attributes);
 
-    void Push(std::size_t from, std::size_t to, bool terminate);
-    void LimitPendingTag();
+    void PushPending(bool finishing);
+    void Push(char* data, std::size_t size, bool terminate);
+    // True when the parser has read up to the end of a tag, comment or text, outside the text of
+    // script, style, title and the like: where what comes next is read as markup.
+    [[nodiscard]] bool IsBetweenTags() const;
+    // Holds back the text after a start tag the parser waits to see the end of.
+    void HoldTag();
+    // Where the pending text from `from` on is to be cut so that the parser gets the held tag up to
+    // its end: past its '>', `from` when the parser has the end already, npos when it has not come.
+    [[nodiscard]] std::size_t FindTagEnd(std::size_t from);
+    // True when the parser holds back a run of text with a character other than a blank, outside
+    // script and style: the pending text up to the next '<' changes nothing and is left out.
+    // `pushed` is the size of the text given last.
+    [[nodiscard]] bool IsWaitingInText(std::size_t pushed) const;
+    // The bytes that count in what the parser holds back when it waits for the end of a comment,
+    // script or style; empty when it waits for nothing of the kind.
+    [[nodiscard]] std::string_view SectionStops() const;
     void BeginRawText(std::string_view name);
     void EndRawTextIn(char* text, std::size_t size);
     void ScheduleRestart();
@@ -93,12 +110,15 @@ private:
     bool m_restart = false;
     bool m_stopped = false;
     // The start tag that the parser waits to see the end of: where it starts in the parser's text,
-    // how far it has been looked through, the quote open there, and the attributes counted.
+    // how far from its '<' it has been looked through, and what was found there.
+    bool m_holdingTag = false;
     std::size_t m_tagStart = std::string::npos;
     std::size_t m_tagScanned = 0;
-    char m_tagQuote = 0;
-    bool m_tagAfterBlank = false;
-    std::size_t m_tagAttributes = 0;
+    TagEndScanner m_tagEnd;
+    // Text left out until the next '<' (see IsWaitingInText).
+    bool m_skippingText = false;
+    // Runs of other bytes are given as one blank (see SectionStops).
+    std::string_view m_sectionStops;
 };
 
 } // namespace quorvane

@@ -179,6 +179,40 @@ TEST(LinkCollector, CommentsAndScriptsHideTheirValues)
     }
 }
 
+TEST(LinkCollector, CommentsThatBrowsersEndAtOnceHideNothingAfterThem)
+{
+    const Entries a{"http://server/docs/a.html"};
+    const Entries ab{"http://server/docs/a.html", "http://server/docs/b.html"};
+    struct Case
+    {
+        std::string page;
+        Entries links;
+    };
+    std::vector<Case> cases = {
+        {"<!--><a href=a.html>", a},
+        {"<!---><a href=a.html>", a},
+        {"<!--><a href=a.html><!---><a href=b.html><!-- --><!-- <a href=no.html> -->", ab},
+        {"<p><!--->x<a href=a.html><!----><a href=b.html>", ab},
+        {"<!-- <!--> <a href=a.html>", a},
+        {"<a href=a.html><!--", a},
+        {"<a href=a.html><!---", a},
+        // Inside a value, script or the text of a textarea they are text, kept as written.
+        {"<a href=\"x<!-->y\"><a href='<!--->'>",
+         {"http://server/docs/x%3C!--%3Ey", "http://server/docs/%3C!---%3E"}},
+        {"<script>s = '<!-->';</script><a href=a.html><style><!---></style><a href=b.html>", ab},
+        {"<textarea><!--></textarea><a href=a.html>", a},
+    };
+    // Wherever the pieces that the page is read in end.
+    for (const std::size_t filler : {1018, 1019, 1020, 1021, 1022, 1023, 1024, 65533, 65534, 65535, 65536}) {
+        cases.push_back({std::string(filler, 'x') + "<!--><a href=a.html><!---><a href=b.html>", ab});
+        cases.push_back({"<p title='" + std::string(filler, 'x') + "'><!--><a href=a.html>", a});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page.substr(0, 80));
+        EXPECT_EQ(Extract(c.page).links, c.links);
+    }
+}
+
 TEST(LinkCollector, TheLastByteCountsAndATagCutByTheEndDoesNot)
 {
     const std::string withNul("<a href=\"x\">\0", 13);
@@ -338,6 +372,88 @@ TEST(LinkCollector, BrokenPagesYieldWhatComesBeforeTheDamage)
          {"http://server/docs/first.html", "http://server/docs/after.html", "http://server/docs/last.html"},
          {}},
     });
+}
+
+TEST(LinkCollector, LongStartTagsEndWhereTheirMarkupEnds)
+{
+    const std::string x(3 << 20, 'x');
+    std::string eacute;
+    std::string eacuteListed = "http://server/docs/";
+    for (int i = 0; i < 3'000; ++i) {
+        eacute += "\xC3\xA9";
+        eacuteListed += "%C3%A9";
+    }
+    std::string manyLong = "<p";
+    for (int i = 0; i < 40; ++i) {
+        manyLong += " t" + std::to_string(i) + "=\"" + std::string(100'000, 'y') + "\"";
+    }
+    std::string quotes;
+    for (int i = 0; i < 300'000; ++i) {
+        quotes += "'>";
+    }
+    ExpectPages({
+        {"<a href=\"" + x + "\"><a href=after.html>",
+         {"http://server/docs/" + x, "http://server/docs/after.html"},
+         {}},
+        {"<a href=" + x + " ><img src=after.gif>",
+         {"http://server/docs/" + x},
+         {"http://server/docs/after.gif"}},
+        {"<a href=\"" + eacute + "\"><a href=after.html>",
+         {eacuteListed, "http://server/docs/after.html"},
+         {}},
+        {manyLong + " src=last.gif><a href=after.html>",
+         {"http://server/docs/after.html"},
+         {"http://server/docs/last.gif"}},
+        // Either quote hides the other and '>' until it closes.
+        {"<a title=\"" + quotes + "\" href=a.html><img alt='\">' src=b.gif>",
+         {"http://server/docs/a.html"},
+         {"http://server/docs/b.gif"}},
+        // A value that never closes hides the rest of the page, as the end of the page cuts its tag.
+        {"<a href=a.html><a href=\"" + x + "<a href=b.html>", {"http://server/docs/a.html"}, {}},
+    });
+}
+
+TEST(LinkCollector, BytesThatAreNotUtf8AroundLinksChangeNothingElse)
+{
+    const std::string fffd = "%EF%BF%BD";
+    std::vector<PageCase> cases;
+    // Runs shorter than a piece read at once, longer than one, and longer than many.
+    for (const std::size_t size : {std::size_t{1'000}, std::size_t{70'000}, std::size_t{300'000}}) {
+        const std::string ff(size, '\xFF');
+        const std::string nul(size, '\0');
+        cases.push_back(
+            {ff + "<a href=a.html>" + nul + "<a href=\"\xFF\xFF" + "b.html\">" + ff + "<img src=c.gif>" + ff,
+             {"http://server/docs/a.html", "http://server/docs/" + fffd + fffd + "b.html"},
+             {"http://server/docs/c.gif"}});
+        cases.push_back({std::string(size, ' ') + "x" + ff + "<a href=a.html>" + std::string(size, '\n') +
+                             "<a href=b.html>",
+                         {"http://server/docs/a.html", "http://server/docs/b.html"},
+                         {}});
+        cases.push_back(
+            {"<title>" + ff + "<a href=no.html>" + ff + "</title><a href=a.html><script>" + ff +
+                 "<a href=no.html>" + nul + "</script><a href=b.html><textarea>" + ff + "</textarea>" + ff +
+                 "<!--" + ff + "<a href=no.html>" + ff + "-->" + ff + "&amp;" + ff + "<a href=c.html>",
+             {"http://server/docs/a.html", "http://server/docs/b.html", "http://server/docs/c.html"},
+             {}});
+        // Comments, script and style end where they ended, whatever runs they hold.
+        cases.push_back(
+            {"<!--" + ff + "-" + ff + "->" + ff + "--" + ff + ">" + ff + "--!" + ff + "><a href=no.html>" +
+                 ff + "--><a href=a.html><script>" + ff + "</scr" + ff + "ipt><a href=no.html>" + ff +
+                 "</SCRIPT" + ff + "><a href=b.html><style>" + ff + "<" + ff + "/style><a href=no.html>" +
+                 ff + "</style ><a href=c.html>",
+             {"http://server/docs/a.html", "http://server/docs/b.html", "http://server/docs/c.html"},
+             {}});
+        cases.push_back(
+            {"<a href=a.html><plaintext>" + ff + "<a href=no.html>" + ff, {"http://server/docs/a.html"}, {}});
+    }
+    // Script that holds "</" reads on to the end of what the parser has; a piece that cut a character
+    // there once had the rest of the page read as latin-1.
+    for (const std::string stray : {"</b>", "</bb>", "</bbb>"}) {
+        cases.push_back({"<script>" + stray + std::string(400, '\xFF') + "</script><a href=\xFF\xC3\xA9>",
+                         {"http://server/docs/" + fffd + "%C3%A9"},
+                         {}});
+    }
+    ExpectPages(cases);
 }
 
 TEST(LinkCollector, PageBytesAreDecodedByTheirEncoding)
