@@ -80,7 +80,8 @@ void BackgroundWork::Work(const std::stop_token& stop)
         {
             std::unique_lock lock(m_mutex);
             const auto hasWork = [this] { return m_nextToRun < m_entries.size(); };
-            if (!m_posted.wait(lock, stop, hasWork) || m_stop.stop_requested()) {
+            // A stop, the check's or the owner's going, leaves the jobs not yet begun undone.
+            if (!m_posted.wait(lock, stop, hasWork) || stop.stop_requested() || m_stop.stop_requested()) {
                 return;
             }
             job = std::move(m_entries[m_nextToRun].job);
