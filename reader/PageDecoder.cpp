@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <type_traits>
 
@@ -273,6 +275,19 @@ void PageDecoder::DecodeUtf8(std::string_view bytes, std::string& out)
         copied = end;
     };
     while (at < size) {
+        // Runs of ASCII, most of a page, are passed over eight bytes at a time.
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+        while (at + sizeof(std::uint64_t) <= size) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + at, sizeof word);
+            if ((word & kHighBits) != 0) {
+                break;
+            }
+            at += sizeof word;
+        }
+        if (at == size) {
+            break;
+        }
         const unsigned char lead = data[at];
         if (lead < 0x80) {
             ++at;

@@ -37,6 +37,16 @@ TEST(PageDecoder, BytesBecomeUtf8WithBadSequencesReplacedWhereverThePiecesEnd)
                      14),
          fffd + "a" + fffd + "b" + fffd + "c" + fffd + fffd + fffd + fffd + fffd + fffd + "d"},
         {"utf-8", "end\xF0\x9F\x98", "end" + fffd},
+        // Long runs of ASCII, passed over a word at a time, with what is not ASCII at every offset.
+        {"utf-8",
+         std::string("0123456789abcdef\xC3\xA9"
+                     "0123456789\xFF"
+                     "01234567\0"
+                     "89abcdefghij\xE2\x82\xAC",
+                     53),
+         "0123456789abcdef\xC3\xA9"
+         "0123456789" +
+             fffd + "01234567" + fffd + "89abcdefghij\xE2\x82\xAC"},
         {"iso-8859-1", "\xE9t\xE9\x80\x81", "\xC3\xA9t\xC3\xA9\xE2\x82\xAC\xC2\x81"},
         {"utf-16le",
          std::string("a\0\xE9\0=\xD8\x00\xDE\x00\xD8z\0", 12),
