@@ -30,6 +30,22 @@ void WriteListRows(RowWriter& writer,
     }
 }
 
+const ProbeResult& NotRequested()
+{
+    static const ProbeResult notRequested = [] {
+        ProbeResult result;
+        result.error = "Not requested: a filter of the check excludes the address";
+        return result;
+    }();
+    return notRequested;
+}
+
+void MarkExcluded(ResultsSink& sink, std::size_t row, CheckOutcome& outcome)
+{
+    sink.SetRowState(row, ProbeState::Excluded, NotRequested());
+    ++outcome.excludedCount;
+}
+
 bool Mark(ResultsSink& sink,
           std::size_t row,
           const ProbeResult& result,

@@ -115,6 +115,11 @@ void WriteListRows(RowWriter& writer,
                    bool addressesLeftOut,
                    std::size_t maxAddresses);
 
+// What a row that a filter of the check keeps out shows: it was not requested.
+[[nodiscard]] const ProbeResult& NotRequested();
+// Marks a row that a filter keeps out, and counts it.
+void MarkExcluded(ResultsSink& sink, std::size_t row, CheckOutcome& outcome);
+
 // Marks one probed row; false when the check was stopped, since a cancelled probe proves nothing.
 bool Mark(ResultsSink& sink,
           std::size_t row,

@@ -1,5 +1,6 @@
 #include "check/RecheckRows.h"
 
+#include "check/CheckRows.h"
 #include "check/LocalProbe.h"
 #include "check/ProbeOptionsOf.h"
 #include "check/ResultsSink.h"
@@ -16,11 +17,6 @@
 namespace quorvane {
 
 namespace {
-
-std::string_view DocumentOf(std::string_view address)
-{
-    return address.substr(0, address.find('#'));
-}
 
 ProbeState StateOf(const ProbeResult& result)
 {
@@ -45,12 +41,9 @@ void RecheckSteps(const std::vector<RecheckRow>& rows,
     std::vector<std::string> documents;
     std::vector<std::vector<const RecheckRow*>> rowsOf;
     std::unordered_map<std::string, std::size_t> indexOf;
-    ProbeResult notRequested;
-    notRequested.error = "Not requested: a filter of the check excludes the address";
     for (const RecheckRow& row : rows) {
         if (!options.filter.Admits(row.address)) {
-            sink.SetRowState(row.row, ProbeState::Excluded, notRequested);
-            ++outcome.excludedCount;
+            MarkExcluded(sink, row.row, outcome);
             continue;
         }
         const std::string document(DocumentOf(row.address));

@@ -53,8 +53,6 @@ void ProbeRows(const RowWriter& writer,
     // Documents whose verdict a later probe's rows take: only theirs are kept.
     std::vector<bool> takenLater;
     HashIndex probeOf;
-    ProbeResult notRequested;
-    notRequested.error = "Not requested: a filter of the check excludes the address";
     for (std::size_t row = 0; row < writer.Size(); ++row) {
         if (!writer.IsAddress(row)) {
             continue;
@@ -62,8 +60,7 @@ void ProbeRows(const RowWriter& writer,
         const std::string_view text = writer.Text(row);
         if (!options.filter.Admits(text)) {
             // Marked before any probe ends, since nothing is waited for.
-            sink.SetRowState(row, ProbeState::Excluded, notRequested);
-            ++outcome.excludedCount;
+            MarkExcluded(sink, row, outcome);
             continue;
         }
         const std::string_view document = DocumentOf(text);

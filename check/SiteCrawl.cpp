@@ -1,6 +1,7 @@
 #include "check/SiteCrawl.h"
 
 #include "check/BackgroundWork.h"
+#include "check/CheckRows.h"
 #include "check/ProbeOptionsOf.h"
 #include "check/ProbeSummary.h"
 #include "net/AsciiCase.h"
@@ -28,12 +29,6 @@ namespace {
 // More of a robots.txt than this is not read; the rules that matter come first.
 constexpr std::size_t kRobotsLimit = 512 * 1024;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-// The document an address names: the address without its #fragment, which no server sees.
-std::string_view DocumentOf(std::string_view address)
-{
-    return address.substr(0, address.find('#'));
-}
 
 // The robots.txt rules of each site in scope, fetched once before the crawl, as every other
 // request is made. A missing or unreadable file has no rules.
@@ -185,7 +180,7 @@ private:
         if (index != 0 && !m_options.filter.Admits(address)) {
             CrawlVerdict verdict;
             verdict.state = ProbeState::Excluded;
-            verdict.probe.error = "Not requested: a filter of the check excludes the address";
+            verdict.probe = NotRequested();
             m_outcome.verdicts.Set(index, std::move(verdict));
             ++m_outcome.excludedCount;
         } else {

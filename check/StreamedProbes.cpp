@@ -182,8 +182,6 @@ private:
     // and a local site's files, judged on disk.
     void NoteRows()
     {
-        ProbeResult notRequested;
-        notRequested.error = "Not requested: a filter of the check excludes the address";
         for (std::size_t document = 0; document < m_documents.Count(); ++document) {
             m_marks.AddDocument();
         }
@@ -194,8 +192,7 @@ private:
             }
             const std::string_view text = m_writer.Text(row);
             if (!m_options.filter.Admits(text)) {
-                m_sink.SetRowState(row, ProbeState::Excluded, notRequested);
-                ++m_outcome.excludedCount;
+                MarkExcluded(m_sink, row, m_outcome);
                 continue;
             }
             const std::string_view document = DocumentOf(text);

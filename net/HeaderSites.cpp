@@ -37,18 +37,14 @@ bool HeaderSites::Split(const std::string& address, Site& site)
         return false;
     }
     const std::optional<std::string> scheme = UrlPart(url.get(), CURLUPART_SCHEME);
-    std::optional<std::string> host = UrlPart(url.get(), CURLUPART_HOST);
+    const std::optional<std::string> host = UrlPart(url.get(), CURLUPART_HOST);
     const std::optional<std::string> port = UrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!scheme || !host || host->empty() || !port ||
         (!EqualsNoCase(*scheme, "http") && !EqualsNoCase(*scheme, "https"))) {
         return false;
     }
-    std::transform(host->begin(), host->end(), host->begin(), LowerAscii);
     site.origin = *scheme + "://" + *host + ":" + *port;
-    std::transform(site.origin.begin(),
-                   site.origin.begin() + static_cast<std::ptrdiff_t>(scheme->size()),
-                   site.origin.begin(),
-                   LowerAscii);
+    std::transform(site.origin.begin(), site.origin.end(), site.origin.begin(), LowerAscii);
     site.path = UrlPart(url.get(), CURLUPART_PATH).value_or("/");
     return true;
 }

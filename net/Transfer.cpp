@@ -121,30 +121,30 @@ bool Transfer::Begin(CURLM* multi, const std::string& address, bool keepBody)
 
 bool Transfer::SetHeaders(const std::string& firstAddress)
 {
-    for (const std::string& line : m_options.headersForAll) {
-        // A malformed line could split into two headers on the wire; it is a caller's mistake.
-        if (!IsHeaderLine(line)) {
-            Fail("The request header \"" + line + "\" is not a \"Name: value\" line");
-            return false;
+    std::vector<const std::string*> forAll;
+    std::vector<const std::string*> forSite;
+    for (const auto* lines : {&m_options.headersForAll, &m_options.headers}) {
+        for (const std::string& line : *lines) {
+            // A malformed line could split into two headers on the wire; it is a caller's mistake.
+            if (!IsHeaderLine(line)) {
+                Fail("The request header \"" + line + "\" is not a \"Name: value\" line");
+                return false;
+            }
+            if (lines == &m_options.headersForAll) {
+                forAll.push_back(&line);
+            }
+            forSite.push_back(&line);
         }
     }
-    for (const std::string& line : m_options.headers) {
-        if (!IsHeaderLine(line)) {
-            Fail("The request header \"" + line + "\" is not a \"Name: value\" line");
-            return false;
-        }
+    if (!BuildHeaderList(forAll, m_otherHeaders)) {
+        return false;
+    }
+    if (m_options.headers.empty()) {
+        return true; // every hop gets the same headers: no site to tell apart
     }
     m_headerSites = m_options.headerSites.empty() ? HeaderSites::OriginOf(firstAddress)
                                                   : HeaderSites(m_options.headerSites);
-    std::vector<const std::string*> forAll;
-    for (const std::string& line : m_options.headersForAll) {
-        forAll.push_back(&line);
-    }
-    std::vector<const std::string*> forSite = forAll;
-    for (const std::string& line : m_options.headers) {
-        forSite.push_back(&line);
-    }
-    return BuildHeaderList(forSite, m_siteHeaders) && BuildHeaderList(forAll, m_otherHeaders);
+    return BuildHeaderList(forSite, m_siteHeaders);
 }
 
 bool Transfer::BuildHeaderList(const std::vector<const std::string*>& userLines, HeaderList& list)
@@ -206,7 +206,8 @@ bool Transfer::StartHop(const std::string& address)
     // site's own headers behind.
     curl_easy_setopt(m_easy.get(),
                      CURLOPT_HTTPHEADER,
-                     m_headerSites.Contains(address) ? m_siteHeaders.get() : m_otherHeaders.get());
+                     m_siteHeaders && m_headerSites.Contains(address) ? m_siteHeaders.get()
+                                                                      : m_otherHeaders.get());
     if (m_statusCallback) {
         const std::string host = HostOf(address);
         Emit(StatusEventCode::ResolvingName, host.empty() ? address : host);
